@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Binary layouts of the course data files: shared by the readers here and by coursec, which
+// writes them. All multi-byte numbers are little-endian.
+//
+// Component image (SCOREADU.CIM, PTSCNMRI.CIM):
+//   0  8 bytes  signature "PCPRCIM\x1A"
+//   8  u8       kind: 'T' text reader, 'S' screen writer
+//   9  u8       version (1)
+//  10  u16      payload length L
+//  12  L bytes  payload
+//  12+L u32     CRC-32 (IEEE 802.3) of bytes 0 .. 12+L-1
+//   The file is exactly 16 + L bytes and at most the image's limit.
+//   Text reader payload: u8 n, n bytes of the archive name pattern (plain file name with one
+//   '#' standing for the module digit), u32 largest archive size accepted.
+//   Screen writer payload: 256 bytes, the translation of each text byte to a screen character.
+//
+// Text archive (C<d>TEXT.DAT):
+//   0  8 bytes  signature "PCPTEXT\x1A"
+//   8  u16      version (1)
+//  10  u16      record count N (at most maxTextRecords)
+//  12  N x (u32 offset, u32 length): record k+1; offsets from the start of the file; a length
+//               of 0 is an absent record (offset must then be 0)
+//   then the record bytes (CP437). Records lie after the index, inside the file, in
+//   increasing order of offset, and never overlap.
+//
+// Page table C<d>PGTBL.COL|MON: int16 words, 10 per page, at most 125 pages.
+// Unit table C<d>DUTBL.COL|MON: 7 int16 words per unit (row, column, height, width,
+//   foreground, background, textLink), at most 220 units.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace pcp::components::format {
+
+inline constexpr char imageSignature[8] = {'P', 'C', 'P', 'R', 'C', 'I', 'M', '\x1A'};
+inline constexpr uint8_t imageVersion = 1;
+inline constexpr uint8_t textReaderKind = 'T';
+inline constexpr uint8_t screenWriterKind = 'S';
+
+inline constexpr char textSignature[8] = {'P', 'C', 'P', 'T', 'E', 'X', 'T', '\x1A'};
+inline constexpr uint16_t textVersion = 1;
+inline constexpr int maxTextRecords = 1024;
+
+inline constexpr int pageWords = 10;
+inline constexpr int maxPages = 125;
+inline constexpr int unitWords = 7;
+inline constexpr int maxUnits = 220;
+
+uint32_t crc32(std::span<const uint8_t> bytes);
+
+} // namespace pcp::components::format

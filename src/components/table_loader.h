@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The table loader: copies a little-endian int16 table file of the data directory into memory.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/file_store.h"
+
+namespace pcp::components {
+
+class TableLoader {
+  public:
+    explicit TableLoader(platform::FileStore& files) : files_(files) {}
+    // status = 0 when the file was read into table; a missing file, a name that is not a plain
+    // file name, or a file larger than the table (or of odd length) leave status non-zero and
+    // the table untouched. A shorter file leaves the rest of the table zero.
+    void loadTable(std::string_view name, std::span<int16_t> table, int16_t& status);
+
+  private:
+    platform::FileStore& files_;
+};
+
+} // namespace pcp::components

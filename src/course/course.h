@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The running course: the shared state, the PC it runs on, the built-in components, and the
+// shared routines every module uses. Routines take no arguments: callers set fields of the
+// state, the line editor or the screen writer's block first and read fields afterwards.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "components/components.h"
+#include "course/shell/course_state.h"
+#include "platform/pc.h"
+
+namespace pcp::course {
+
+class Course;
+
+// One module of the course. entry() runs the module until its page loop ends.
+class Module {
+  public:
+    virtual ~Module() = default;
+    virtual void entry() = 0;
+};
+
+// Builds the modules 1 to 8 (index 0 is module 1).
+std::array<std::unique_ptr<Module>, moduleCount> makeModules(Course& course);
+
+class Course {
+  public:
+    Course(platform::Pc& pc, components::Components& components);
+    ~Course();
+    Course(const Course&) = delete;
+    Course& operator=(const Course&) = delete;
+
+    platform::Pc& pc;
+    components::Components& comp;
+    CourseState st;
+    LineEditorFields ed;
+    // Arguments of setColours.
+    int16_t colourFore = 7;
+    int16_t colourBack = 0;
+    int16_t colourBorder = 0;
+
+    // --- start-up and shell
+    [[noreturn]] void startProgram();
+    float secondsSinceMidnight(float base);
+    void startCourse();
+    void introScroll();
+    [[noreturn]] void runDispatchLoop();
+    // The module-entry skeleton around a page routine that runs page currentPage.
+    template <typename PageRoutine> void runPageLoop(PageRoutine&& pageRoutine);
+    void loadUnlessKept();
+    void runNavigation();
+    void goNextPage();
+    void goMenu();
+    void goPreviousPage();
+    void goModuleStart();
+    void runMenu();
+    void runClosingPage();
+
+    // --- pages, units and course data
+    void openModuleTextCall();
+    void loadModuleTables();
+    void showPage();
+    void readUnit();
+    void drawUnitCall();
+    void callScreenWriter();
+    void readMessageText();
+    [[noreturn]] void fatalStop();
+    std::array<int16_t, 8>& writerBlock() { return comp.screenWriter.block; }
+
+    // --- keyboard link, timing and action sounds
+    void readAction();
+    void pollAction();
+    void autoAdvance();
+    void waitForAction();
+    void readSoundSwitch();
+    void setKeyboardMode();
+    void flushKeyboard();
+    void startTimer();
+    void updateTimer();
+    void waitSeconds();
+    void waitSecondsOrAction();
+    void playActionSound(int16_t action);
+    void tone(double frequencyHz, double durationTicks) { pc.sound(frequencyHz, durationTicks); }
+
+    // --- line editor, function keys and colours
+    void readLine();
+    void readKeyStep();
+    void blankPreviousCell();
+    void setBasicFunctionKeys();
+    void clearFunctionKeys();
+    void setColours();
+    void setColours(int16_t fore, int16_t back, int16_t border) {
+        colourFore = fore;
+        colourBack = back;
+        colourBorder = border;
+        setColours();
+    }
+    void blinkOff();
+    void blinkOn();
+    void clearScreen() { pc.video.clear(); }
+    // Text mode 0 at 80 x 25 with colour burst, page 0.
+    void setTextMode();
+    void moveCursor(int row, int column, bool visible);
+    // The BIOS video call stub: CX, DX, AX as the video interrupt takes them, BH = 0. The
+    // scroll-window functions (AH = 6, 7) are the ones the course uses.
+    void biosVideoCall(int16_t cx, int16_t dx, int16_t ax);
+
+  private:
+    std::array<std::unique_ptr<Module>, moduleCount> modules_;
+};
+
+template <typename PageRoutine> void Course::runPageLoop(PageRoutine&& pageRoutine) {
+    loadUnlessKept();
+    st.leavePageLoop = false;
+    while (!st.leavePageLoop) {
+        pageRoutine();
+        runNavigation();
+        st.pendingAction = action::none;
+    }
+}
+
+} // namespace pcp::course

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// What the course code requires of its data, listed next to the code that has the need and
+// checked by coursec when the course data is built.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace pcp::course {
+
+// The compiled form of one module's data as coursec sees it.
+struct ModuleData {
+    struct Unit {
+        int row = 0, column = 0, height = 0, width = 0;
+        int foreground = 7, background = 0, monoForeground = 7, monoBackground = 0;
+        int textLink = 0;
+    };
+    struct Record {
+        int height = 0, width = 0;
+        std::string text; // height x width CP437 bytes
+    };
+    int module = 0;
+    std::map<int, Unit> units;            // by unit number
+    std::map<int, std::vector<int>> pages; // by page number: unit numbers in drawing order
+    std::map<int, Record> records;        // by record number
+};
+
+struct Requirement {
+    enum class Kind : uint8_t {
+        unit,    // unit `number` exists (and has a text or link)
+        page,    // page `number` exists with at least `minEntries` units
+        record,  // record `number` exists
+    };
+    Kind kind = Kind::unit;
+    int number = 0;
+    // Sizes the code relies on; 0 means "any". For a unit: its rectangle, or for a record its
+    // height and width.
+    int minHeight = 0, maxHeight = 0, minWidth = 0, maxWidth = 0;
+    int minEntries = 0;
+    // A fixed place on screen (0 = any).
+    int row = 0, column = 0;
+    const char* why = "";
+};
+
+// A check that needs more than the table above: returns an empty string when the data is fit,
+// else what is wrong.
+using RequirementCheck = std::string (*)(const ModuleData& data);
+
+struct ModuleRequirements {
+    int module = 0;
+    std::span<const Requirement> requirements;
+    std::span<const RequirementCheck> checks;
+};
+
+// Every module's requirements; modules without a list yet are absent.
+std::vector<ModuleRequirements> allRequirements();
+
+// Checks one module's data against its list; the messages say what is missing and why.
+std::vector<std::string> checkRequirements(const ModuleData& data);
+
+} // namespace pcp::course

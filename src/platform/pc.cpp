@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "platform/pc.h"
+
+namespace pcp::platform {
+
+void Pc::poll() {
+    if (polling_) return;
+    if (host_ == nullptr) {
+        // A PC without a host (tests) runs on virtual time: a millisecond a poll.
+        nowUs_ += 1000;
+        return;
+    }
+    polling_ = true;
+    try {
+        host_->poll(*this);
+    } catch (...) {
+        polling_ = false;
+        throw;
+    }
+    polling_ = false;
+}
+
+TimerSnapshot Pc::readTimer() {
+    poll();
+    return TimerSnapshot{clock.tickCount(nowUs_), clock.midnightFlag(nowUs_)};
+}
+
+uint8_t Pc::readKeyboardFlags() {
+    poll();
+    return bios.keyboardFlags;
+}
+
+std::string Pc::readKey() {
+    poll();
+    if (expansionPos_ < expansion_.size()) return std::string(1, expansion_[expansionPos_++]);
+    uint16_t word = 0;
+    if (!bios.keyBuffer.pop(word)) return {};
+    const auto ch = static_cast<char>(word & 0xFF);
+    const auto code = static_cast<uint8_t>(word >> 8);
+    if (ch != 0) return std::string(1, ch);
+    if (code >= 59 && code <= 68 && !functionKeys[code - 59].empty()) {
+        expansion_ = functionKeys[code - 59];
+        expansionPos_ = 1;
+        return std::string(1, expansion_[0]);
+    }
+    return std::string{'\0', static_cast<char>(code)};
+}
+
+void Pc::sound(double frequencyHz, double durationTicks) {
+    SoundEvent event;
+    event.atUs = nowUs_;
+    if (!(durationTicks > 0)) {
+        speaker.stopAll(nowUs_);
+        event.kind = SoundEvent::Kind::stop;
+        speaker.recordEvent(event);
+        return;
+    }
+    if (speaker.background) {
+        while (speaker.pending(nowUs_) >= Speaker::backgroundQueueLimit) poll();
+    } else {
+        while (speaker.queueEndUs() > nowUs_) poll();
+    }
+    event.kind = SoundEvent::Kind::tone;
+    event.frequencyHz = frequencyHz;
+    event.ticks = durationTicks;
+    event.atUs = nowUs_;
+    speaker.recordEvent(event);
+    speaker.append(nowUs_, frequencyHz, ticksToMicros(durationTicks));
+}
+
+} // namespace pcp::platform

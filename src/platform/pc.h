@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The emulated PC as one object: the pieces the course and the components use, and the one
+// host hook through which every polling primitive passes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "platform/bios.h"
+#include "platform/course_clock.h"
+#include "platform/file_store.h"
+#include "platform/printer.h"
+#include "platform/speaker.h"
+#include "platform/video.h"
+
+namespace pcp::platform {
+
+class Pc;
+
+// Raised from poll() when the user ends the program (window closed, quit key, a signal, the
+// end of a script); it unwinds the course to main.
+class QuitRequested : public std::exception {
+  public:
+    const char* what() const noexcept override { return "quit requested"; }
+};
+
+class HostHooks {
+  public:
+    virtual ~HostHooks() = default;
+    // Delivers pending input, presents the screen, advances or sleeps; may throw QuitRequested.
+    virtual void poll(Pc& pc) = 0;
+};
+
+struct TimerSnapshot {
+    uint32_t ticks = 0;  // 0040:006C..006E
+    uint8_t midnight = 0; // 0040:0070
+};
+
+class Pc {
+  public:
+    Video video;
+    BiosData bios;
+    Speaker speaker;
+    PrinterPort printer;
+    CourseClock clock;
+    FileStore* files = nullptr;
+    // F1 to F10: a non-empty string is delivered as typed characters instead of the key.
+    std::array<std::string, 10> functionKeys{};
+
+    void setHost(HostHooks* host) { host_ = host; }
+    // The one host hook. Re-entry from inside the host is ignored.
+    void poll();
+
+    // Course time in microseconds since the start; only hosts move it.
+    int64_t nowUs() const { return nowUs_; }
+    void setNowUs(int64_t us) { nowUs_ = us; }
+
+    // Polling primitives: each passes through poll() first.
+    TimerSnapshot readTimer();
+    uint8_t readKeyboardFlags();
+    // One key without waiting: "" when none, one character, or two characters (0, scan code)
+    // for an extended key. Function keys with a string deliver it character by character.
+    std::string readKey();
+
+    // A tone of frequencyHz for durationTicks: in foreground mode it waits until the tones
+    // queued before it have finished and returns once it starts; in background mode it waits
+    // only while the queue is full. A duration of 0 stops the sound and empties the queue.
+    void sound(double frequencyHz, double durationTicks);
+
+  private:
+    HostHooks* host_ = nullptr;
+    int64_t nowUs_ = 0;
+    bool polling_ = false;
+    std::string expansion_;
+    std::size_t expansionPos_ = 0;
+};
+
+} // namespace pcp::platform

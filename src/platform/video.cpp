@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "platform/video.h"
+
+#include <algorithm>
+
+namespace pcp::platform {
+
+Video::Video() { cells_.fill(Cell{' ', 0x07}); }
+
+void Video::setColours(int foreground, int background) {
+    foreground_ = foreground;
+    background_ = background;
+}
+
+void Video::setBorder(int border) {
+    if (border_ != border) touch();
+    border_ = border;
+}
+
+void Video::setBlinkEnabled(bool enabled) {
+    if (blinkEnabled_ != enabled) touch();
+    blinkEnabled_ = enabled;
+}
+
+void Video::setAdapter(Adapter adapter) {
+    adapter_ = adapter;
+    touch();
+}
+
+void Video::clear() {
+    cells_.fill(Cell{' ', currentAttribute()});
+    cursor_.row = 1;
+    cursor_.column = 1;
+    touch();
+}
+
+void Video::writeText(int row, int column, std::string_view text) {
+    writeText(row, column, text, currentAttribute());
+}
+
+void Video::writeText(int row, int column, std::string_view text, uint8_t attr) {
+    if (row < 1 || row > rows) return;
+    int col = column;
+    for (char c : text) {
+        if (col > columns) break;
+        if (col >= 1) at(row, col) = Cell{static_cast<uint8_t>(c), attr};
+        ++col;
+    }
+    cursor_.row = row;
+    cursor_.column = std::clamp(col, 1, columns);
+    touch();
+}
+
+void Video::putText(int row, int column, std::string_view text, uint8_t attr) {
+    if (row < 1 || row > rows) return;
+    int col = column;
+    for (char c : text) {
+        if (col > columns) break;
+        if (col >= 1) at(row, col) = Cell{static_cast<uint8_t>(c), attr};
+        ++col;
+    }
+    touch();
+}
+
+void Video::putCell(int row, int column, Cell cell) {
+    if (!onScreen(row, column)) return;
+    at(row, column) = cell;
+    touch();
+}
+
+namespace {
+struct Span {
+    int top, left, bottom, right; // inclusive, clipped; empty when top > bottom or left > right
+};
+Span clip(const Rect& r) {
+    return Span{std::max(r.row, 1), std::max(r.column, 1), std::min(r.row + r.height - 1, 25),
+                std::min(r.column + r.width - 1, 80)};
+}
+} // namespace
+
+void Video::recolour(const Rect& r, uint8_t attr) {
+    const Span s = clip(r);
+    for (int y = s.top; y <= s.bottom; ++y)
+        for (int x = s.left; x <= s.right; ++x) at(y, x).attr = attr;
+    touch();
+}
+
+void Video::fill(const Rect& r, uint8_t ch, uint8_t attr) {
+    const Span s = clip(r);
+    for (int y = s.top; y <= s.bottom; ++y)
+        for (int x = s.left; x <= s.right; ++x) at(y, x) = Cell{ch, attr};
+    touch();
+}
+
+void Video::scrollUp(const Rect& r, uint8_t attr) {
+    const Span s = clip(r);
+    if (s.top > s.bottom || s.left > s.right) return;
+    for (int y = s.top; y < s.bottom; ++y)
+        for (int x = s.left; x <= s.right; ++x) at(y, x) = at(y + 1, x);
+    for (int x = s.left; x <= s.right; ++x) at(s.bottom, x) = Cell{' ', attr};
+    touch();
+}
+
+void Video::scrollDown(const Rect& r, uint8_t attr) {
+    const Span s = clip(r);
+    if (s.top > s.bottom || s.left > s.right) return;
+    for (int y = s.bottom; y > s.top; --y)
+        for (int x = s.left; x <= s.right; ++x) at(y, x) = at(y - 1, x);
+    for (int x = s.left; x <= s.right; ++x) at(s.top, x) = Cell{' ', attr};
+    touch();
+}
+
+Cell Video::cellAt(int row, int column) const {
+    if (!onScreen(row, column)) return Cell{' ', 0x07};
+    return cells_[(row - 1) * columns + (column - 1)];
+}
+
+void Video::setCursorPosition(int row, int column) {
+    cursor_.row = std::clamp(row, 1, rows);
+    cursor_.column = std::clamp(column, 1, columns);
+    touch();
+}
+
+void Video::setCursorVisible(bool visible) {
+    if (cursor_.visible != visible) touch();
+    cursor_.visible = visible;
+}
+
+void Video::setCursorShape(uint8_t startLine, uint8_t endLine) {
+    cursor_.startLine = startLine;
+    cursor_.endLine = endLine;
+    touch();
+}
+
+} // namespace pcp::platform

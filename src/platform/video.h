@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Video memory of the emulated PC: the 80 x 25 text screen, cursor and colours.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <type_traits>
+
+namespace pcp::platform {
+
+struct Cell {
+    uint8_t ch = ' ';
+    uint8_t attr = 0x07;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell>);
+
+enum class Adapter : uint8_t { colour, mono };
+
+// A rectangle in 1-based screen coordinates.
+struct Rect {
+    int row = 1;
+    int column = 1;
+    int height = 0;
+    int width = 0;
+};
+
+struct Cursor {
+    int row = 1;    // 1-based
+    int column = 1; // 1-based
+    bool visible = false;
+    uint8_t startLine = 6; // scan lines of the 8 x 8 character cell the PC programs
+    uint8_t endLine = 7;
+    friend bool operator==(const Cursor&, const Cursor&) = default;
+};
+
+// Builds a text-mode attribute byte from the course's colour numbers: foreground 0..15
+// (16..31 blinking), background 0..7, or 0..15 when blinking is switched off.
+constexpr uint8_t makeAttribute(int foreground, int background) {
+    return static_cast<uint8_t>((foreground & 0x0F) | ((background & 0x0F) << 4) |
+                                ((foreground & 0x10) ? 0x80 : 0));
+}
+
+class Video {
+  public:
+    static constexpr int rows = 25;
+    static constexpr int columns = 80;
+
+    Video();
+
+    // Current colours used by clear() and writeText().
+    void setColours(int foreground, int background);
+    void setBorder(int border);
+    int foreground() const { return foreground_; }
+    int background() const { return background_; }
+    int border() const { return border_; }
+    uint8_t currentAttribute() const { return makeAttribute(foreground_, background_); }
+
+    // Blinking foreground (true, the PC's default) or bright backgrounds (false).
+    void setBlinkEnabled(bool enabled);
+    bool blinkEnabled() const { return blinkEnabled_; }
+
+    void setAdapter(Adapter adapter);
+    Adapter adapter() const { return adapter_; }
+
+    // Fills the whole screen with blanks in the current colours; the cursor goes home.
+    void clear();
+    // Writes bytes at (row, column) in the current colours: no wrap, clipped at column 80,
+    // rows outside 1..25 ignored. The cursor is left after the last character written.
+    void writeText(int row, int column, std::string_view text);
+    void writeText(int row, int column, std::string_view text, uint8_t attr);
+    // Writes bytes in attr with the same clipping, leaving the cursor where it is.
+    void putText(int row, int column, std::string_view text, uint8_t attr);
+    void putCell(int row, int column, Cell cell);
+    // Rectangle operations, clipped to the screen.
+    void recolour(const Rect& r, uint8_t attr);
+    void fill(const Rect& r, uint8_t ch, uint8_t attr);
+    // Moves the rectangle's lines up (or down) by one; the freed line is blank in attr.
+    void scrollUp(const Rect& r, uint8_t attr);
+    void scrollDown(const Rect& r, uint8_t attr);
+
+    Cell cellAt(int row, int column) const;
+    uint8_t charAt(int row, int column) const { return cellAt(row, column).ch; }
+
+    void setCursorPosition(int row, int column);
+    void setCursorVisible(bool visible);
+    void setCursorShape(uint8_t startLine, uint8_t endLine);
+    const Cursor& cursor() const { return cursor_; }
+
+    const std::array<Cell, rows * columns>& cells() const { return cells_; }
+    // Grows on every change to cells, cursor, colours, border or blink mode; hosts compare it
+    // with the value they last drew.
+    uint64_t generation() const { return generation_; }
+
+  private:
+    static bool onScreen(int row, int column) {
+        return row >= 1 && row <= rows && column >= 1 && column <= columns;
+    }
+    Cell& at(int row, int column) { return cells_[(row - 1) * columns + (column - 1)]; }
+    void touch() { ++generation_; }
+
+    std::array<Cell, rows * columns> cells_{};
+    Cursor cursor_{};
+    int foreground_ = 7;
+    int background_ = 0;
+    int border_ = 0;
+    bool blinkEnabled_ = true;
+    Adapter adapter_ = Adapter::colour;
+    uint64_t generation_ = 1;
+};
+
+} // namespace pcp::platform
