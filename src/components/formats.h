@@ -30,7 +30,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace pcp::components::format {
 
@@ -48,6 +51,32 @@ inline constexpr int maxPages = 125;
 inline constexpr int unitWords = 7;
 inline constexpr int maxUnits = 220;
 
+inline constexpr std::size_t imageHeaderBytes = 12;
+inline constexpr std::size_t imageOverheadBytes = imageHeaderBytes + 4; // header and CRC
+inline constexpr std::size_t textHeaderBytes = 12;
+inline constexpr std::size_t textIndexEntryBytes = 8;
+
 uint32_t crc32(std::span<const uint8_t> bytes);
+
+// Little-endian reads; the caller checks that the bytes are there.
+inline uint16_t readU16(std::span<const uint8_t> bytes, std::size_t at) {
+    return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+inline uint32_t readU32(std::span<const uint8_t> bytes, std::size_t at) {
+    return static_cast<uint32_t>(bytes[at]) | (static_cast<uint32_t>(bytes[at + 1]) << 8) |
+           (static_cast<uint32_t>(bytes[at + 2]) << 16) |
+           (static_cast<uint32_t>(bytes[at + 3]) << 24);
+}
+void appendU16(std::vector<uint8_t>& out, uint16_t value);
+void appendU32(std::vector<uint8_t>& out, uint32_t value);
+
+// A text archive holding each record under its number (1 .. maxTextRecords); numbers not
+// given, and empty texts, are absent records. Throws std::invalid_argument for a number out
+// of range or an archive too large for its 32-bit offsets.
+std::vector<uint8_t> makeTextArchive(const std::map<int, std::string>& recordsByNumber);
+
+// A component image of the given kind around payload (signature, version, length, CRC).
+// Throws std::invalid_argument for a payload longer than 65535 bytes.
+std::vector<uint8_t> makeImage(uint8_t kind, std::span<const uint8_t> payload);
 
 } // namespace pcp::components::format

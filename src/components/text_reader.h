@@ -44,19 +44,28 @@ class TextReader {
   public:
     explicit TextReader(platform::FileStore& files) : files_(files) {}
 
-    // Takes its configuration from the SCOREADU.CIM image (the archive file name pattern).
-    bool configure(std::span<const uint8_t> image, std::string& error);
+    static constexpr int16_t openCode = 1;
+    static constexpr int16_t fetchCode = 255;
+
+    // Takes its configuration from the payload of the SCOREADU.CIM image: the archive file
+    // name pattern (a plain file name with one '#' for the module digit) and the largest
+    // archive accepted. A bad payload leaves the reader as it was.
+    bool configure(std::span<const uint8_t> payload, std::string& error);
 
     // Words 1 and 2 of the parameter block.
     std::array<int16_t, 2> block{};
-    // word 1 = 1: open the text of module index word 2 (0..8); word 2 = 0 on success.
-    // word 1 = 255: fetch record index word 2; the record is then fetched().
+    // word 1 = 1: open the text of module index word 2 (0..9); word 2 = 0 on success, 1 on
+    // failure. word 1 = 255: fetch record index word 2; the record is then fetched(), and the
+    // caller sets word 1 to 0 when done. Other values of word 1 do nothing.
     void call();
     TextView fetched() const { return fetched_; }
 
-    // The same two operations with their arguments spelt out.
+    // The same two operations with their arguments spelt out. Opening replaces the archive
+    // open before; a failed open leaves none open. Views stay valid until the next open.
     bool openModuleText(int moduleIndex);
     TextView fetchText(int recordIndex);
+    // Why the last open failed ("C4TEXT.DAT: bad signature"), empty after a good one.
+    const std::string& openError() const { return openError_; }
 
   private:
     platform::FileStore& files_;
@@ -65,6 +74,7 @@ class TextReader {
     TextArchive archive_;
     bool open_ = false;
     TextView fetched_;
+    std::string openError_;
 };
 
 } // namespace pcp::components

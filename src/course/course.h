@@ -36,6 +36,8 @@ class Course {
     components::Components& comp;
     CourseState st;
     LineEditorFields ed;
+    // Whether BASIC's function-key line is shown on row 25.
+    bool functionKeyLineShown = false;
     // Arguments of setColours.
     int16_t colourFore = 7;
     int16_t colourBack = 0;

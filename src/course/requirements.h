@@ -55,6 +55,9 @@ struct ModuleRequirements {
     std::span<const RequirementCheck> checks;
 };
 
+// The lists, one function per part of the course code that has needs.
+ModuleRequirements shellRequirements(int module); // start screens, menu pages, modules 1, 2, 8
+
 // Every module's requirements; modules without a list yet are absent.
 std::vector<ModuleRequirements> allRequirements();
 

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "course/lessons/opening_modules.h"
+
+#include <vector>
+
+namespace pcp::course {
+
+using Flash = UsingTheCourseModule::Flash;
+
+namespace {
+constexpr Flash pairA[] = {{17, 60, 3, 4}, {21, 72, 3, 4}};
+constexpr Flash pairB[] = {{15, 60, 3, 4}, {17, 72, 3, 4}};
+constexpr Flash pairC[] = {{23, 11, 3, 5}, {23, 39, 3, 5}};
+constexpr Flash singleD[] = {{12, 3, 3, 4}};
+
+// What flashes on pages 2 to 8, first rectangle first.
+std::vector<Flash> flashesOfPage(int page) {
+    std::vector<Flash> out;
+    const auto add = [&](std::span<const Flash> group) { out.insert(out.end(), group.begin(), group.end()); };
+    switch (page) {
+    case 2: add(pairA); break;
+    case 3: add(pairB); break;
+    case 4: add(pairA); add(pairB); break;
+    case 5: add(pairC); break;
+    case 6: add(pairB); add(pairC); break;
+    case 7: add(pairA); add(pairC); break;
+    case 8: add(singleD); break;
+    default: break;
+    }
+    return out;
+}
+} // namespace
+
+void OpeningModule::entry() {
+    c_.loadUnlessKept();
+    c_.st.leavePageLoop = false;
+    while (!c_.st.leavePageLoop) {
+        c_.pollAction();
+        if (c_.st.currentPage == 1 || c_.st.currentPage == 2) timedPage();
+        c_.runNavigation();
+    }
+    c_.st.pendingAction = action::none;
+}
+
+void OpeningModule::timedPage() {
+    c_.st.waitLength = c_.st.currentPage == 1 ? 24.0f : 7.0f;
+    c_.setColours(7, 1, 1);
+    c_.clearScreen();
+    c_.showPage();
+    c_.waitSecondsOrAction();
+    if (c_.st.pendingAction == action::none) c_.autoAdvance();
+}
+
+void UsingTheCourseModule::entry() {
+    c_.runPageLoop([this] {
+        if (c_.st.currentPage == 1)
+            timedFirstPage();
+        else if (c_.st.currentPage >= 2 && c_.st.currentPage <= 8)
+            flashingPage();
+    });
+}
+
+void UsingTheCourseModule::timedFirstPage() {
+    c_.st.waitLength = 14.0f;
+    c_.setTextMode();
+    c_.setColours(7, 1, 1);
+    c_.clearScreen();
+    c_.showPage();
+    c_.waitSecondsOrAction();
+    if (c_.st.pendingAction == action::none) c_.autoAdvance();
+}
+
+void UsingTheCourseModule::drawRectangles(std::span<const Flash> rectangles, int16_t fore,
+                                          int16_t back) {
+    auto& block = c_.writerBlock();
+    for (const Flash& r : rectangles) {
+        block[0] = r.row;
+        block[1] = r.column;
+        block[2] = r.height;
+        block[3] = r.width;
+        block[4] = components::ScreenWriter::codeRecolour;
+        block[5] = fore;
+        block[6] = back;
+        c_.callScreenWriter();
+    }
+}
+
+void UsingTheCourseModule::flashingPage() {
+    const std::vector<Flash> rectangles = flashesOfPage(c_.st.currentPage);
+    c_.clearScreen();
+    c_.showPage();
+    c_.st.waitLength = 0.5f;
+    c_.pollAction();
+    while (c_.st.pendingAction == action::none) {
+        drawRectangles(rectangles, 7, 0);
+        c_.waitSecondsOrAction();
+        drawRectangles(rectangles, 0, 7);
+        c_.waitSecondsOrAction();
+    }
+}
+
+} // namespace pcp::course

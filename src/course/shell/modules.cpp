@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The eight modules of the course, by number.
+#include "course/course.h"
+#include "course/lessons/opening_modules.h"
+
+namespace pcp::course {
+
+namespace {
+
+// Module 8: the closing page, in the generic page loop.
+class ClosingModule final : public Module {
+  public:
+    explicit ClosingModule(Course& course) : c_(course) {}
+    void entry() override {
+        c_.runPageLoop([this] {
+            if (c_.st.currentPage == 1)
+                c_.runClosingPage();
+            else
+                c_.pc.poll(); // module 8 has no other page routine
+        });
+    }
+
+  private:
+    Course& c_;
+};
+
+// A module whose own page routines are not there yet: each page is drawn on the screen
+// colours and waits for a navigation key.
+class GenericModule final : public Module {
+  public:
+    explicit GenericModule(Course& course) : c_(course) {}
+    void entry() override {
+        c_.runPageLoop([this] {
+            c_.setColours(7, 1, 1);
+            c_.clearScreen();
+            c_.showPage();
+            c_.waitForAction();
+        });
+    }
+
+  private:
+    Course& c_;
+};
+
+} // namespace
+
+std::array<std::unique_ptr<Module>, moduleCount> makeModules(Course& course) {
+    std::array<std::unique_ptr<Module>, moduleCount> modules;
+    modules[0] = std::make_unique<OpeningModule>(course);
+    modules[1] = std::make_unique<UsingTheCourseModule>(course);
+    for (int m = 3; m <= 7; ++m) modules[m - 1] = std::make_unique<GenericModule>(course);
+    modules[7] = std::make_unique<ClosingModule>(course);
+    return modules;
+}
+
+} // namespace pcp::course

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Start-up: the shared state, the start screens with their checks, then the dispatch loop.
+#include <array>
+#include <string>
+
+#include "course/course.h"
+
+namespace pcp::course {
+
+namespace {
+// The pages of each module's own table that hold the course menu screen.
+constexpr std::array<int16_t, moduleCount> menuPageData = {3, 9, 115, 46, 39, 44, 19, 2};
+constexpr std::array<int16_t, moduleCount> pageCountData = {2, 8, 15, 9, 32, 23, 14, 1};
+// The built-in resident routines answer at these far addresses.
+constexpr uint16_t handlerSegment = 0xF000, handlerOffset = 0xE987;
+constexpr uint16_t loaderSegment = 0xC800, loaderOffset = 0x0010;
+} // namespace
+
+Course::Course(platform::Pc& pcRef, components::Components& components)
+    : pc(pcRef), comp(components) {
+    modules_ = makeModules(*this);
+}
+
+Course::~Course() = default;
+
+void Course::startProgram() {
+    clearScreen();
+    st.menuPageTable = menuPageData;
+    // The component images were loaded and checked before the course began.
+    st.kbdHandlerSegment = handlerSegment;
+    st.kbdHandlerOffset = handlerOffset;
+    st.loaderSegment = loaderSegment;
+    st.loaderOffset = loaderOffset;
+    st.keyboardMode = 1;
+    setKeyboardMode();
+    pc.bios.printerTimeout = 3;
+    st.pageCountTable = pageCountData;
+    st.currentModule = 9;
+    st.currentPage = 1;
+    startCourse();
+    st.currentModule = 1;
+    st.currentPage = 1;
+    st.pendingAction = action::none;
+    readAction(); // a navigation key pressed during the start screens is thrown away
+    runDispatchLoop();
+}
+
+void Course::startCourse() {
+    openModuleTextCall();
+    loadModuleTables();
+
+    const uint8_t video = pc.bios.equipmentByte & platform::equipment::videoMask;
+    if ((video & 0x20) == 0) {
+        st.unitNumber = st.pageTable(6, 1);
+        readMessageText();
+        fatalStop();
+    }
+    st.monoDisplay = video == platform::equipment::mono80;
+
+    setTextMode();
+    moveCursor(1, 1, false);
+    if (st.monoDisplay) {
+        pc.video.setColours(7, 0);
+        pc.video.setBorder(0);
+    } else {
+        pc.video.setColours(7, 1);
+        pc.video.setBorder(1);
+    }
+    clearScreen();
+    st.currentPage = 1;
+    showPage();
+    st.currentPage = 2;
+    showPage();
+
+    startTimer();
+    while (st.elapsedSeconds < 2) updateTimer();
+    introScroll();
+
+    pc.video.setColours(7, 0);
+    pc.video.setBorder(0);
+    clearScreen();
+    for (int16_t page = 3; page <= 5; ++page) {
+        st.currentPage = page;
+        showPage();
+    }
+    startTimer();
+    updateTimer();
+    while (st.elapsedSeconds < 5) updateTimer();
+
+    st.unitNumber = st.pageTable(6, 2);
+    readMessageText();
+
+    st.unitNumber = st.pageTable(6, 3);
+    readUnit();
+    const components::TextView text = comp.textReader.fetchText(st.unitNumber - 1);
+    const std::string marker = text.take(0, static_cast<std::size_t>(std::max<int>(st.unitWidth, 0)));
+    comp.textReader.block[0] = 0;
+    st.foreignEdition = marker != "USA" && marker != "usa";
+    if (st.foreignEdition) st.menuPage(3) = static_cast<int16_t>(st.menuPage(3) + 1);
+}
+
+void Course::introScroll() {
+    st.waitLength = 0.06f;
+    st.unitNumber = st.pageTable(1, 1);
+    readUnit();
+    const int r1 = st.unitRow;
+    auto& block = writerBlock();
+    // The counter is unitNumber itself: a linked unit moves it on to the link.
+    const auto drawFrom = [&](int first, int shift) {
+        for (st.unitNumber = static_cast<int16_t>(first); st.unitNumber <= 17; ++st.unitNumber) {
+            readUnit();
+            block[0] = static_cast<int16_t>(st.unitRow - shift);
+            drawUnitCall();
+        }
+    };
+    for (int i = 1; i <= r1 - 1; ++i) {
+        drawFrom(1, i);
+        waitSeconds();
+    }
+    int d = r1;
+    for (int i = 2; i <= 17; ++i) {
+        drawFrom(i, d);
+        ++d;
+        waitSeconds();
+    }
+}
+
+} // namespace pcp::course
