@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Damaged course data: a broken component image stops start-up with a plain error; a broken
+# table or text file ends in the course's own stop message, after which keys do nothing; a
+# 40-column display gets the course's message; a bad script exits 2 naming its line.
+source "$(dirname "$0")/lib.sh" "$@"
+GOOD=$DATA
+damaged() { # damaged NAME: a copy of the data directory in $OUT/NAME
+    rm -rf "$OUT/$1"
+    cp -r "$GOOD" "$OUT/$1"
+    DATA="$OUT/$1"
+}
+
+damaged no-image
+rm "$DATA/SCOREADU.CIM"
+run no_image <<'S'
+screen
+S
+expect_status 1
+grep -q "SCOREADU.CIM" "$OUT/no_image.err" || { echo "FAIL: the error does not name the image"; failures=$((failures + 1)); }
+[ ! -s "$OUT/no_image.out" ] || { echo "FAIL: something was drawn before the image error"; failures=$((failures + 1)); }
+
+damaged bad-image
+printf 'not an image' >"$DATA/PTSCNMRI.CIM"
+run bad_image <<'S'
+screen
+S
+expect_status 1
+
+# Module 1's unit table one byte too long: the stop message when module 1 starts.
+damaged oversized-table
+head -c 3081 /dev/zero >"$DATA/C0DUTBL.COL"
+run oversized_table <<'S'
+wait 12
+state
+screen
+key PgDn
+key Esc
+key Enter
+wait 1
+screen
+state
+S
+expect_status 0
+expect_line "state module 1 page 1 mode 6 sound 0"
+[ "$(block 1 screen)" = "$(block 2 screen)" ] || { echo "FAIL: keys changed the stop screen"; failures=$((failures + 1)); }
+[ -n "$(block 1 screen | tr -d ' \n')" ] || { echo "FAIL: the stop message is empty"; failures=$((failures + 1)); }
+
+# The start screens' text archive cut short: a cleared screen, nothing more.
+damaged truncated-text
+head -c 40 "$GOOD/C8TEXT.DAT" >"$DATA/C8TEXT.DAT"
+run truncated_text <<'S'
+wait 1
+state
+screen
+S
+expect_status 0
+expect_line "state module 9 page 1 mode 6 sound 0"
+[ -z "$(block 1 screen | tr -d ' \n')" ] || { echo "FAIL: the screen is not blank"; failures=$((failures + 1)); }
+
+DATA=$GOOD
+run display40 --display 40 <<'S'
+wait 1
+state
+screen
+S
+expect_status 0
+expect_line "state module 9 page 1 mode 6 sound 0"
+[ -n "$(block 1 screen | tr -d ' \n')" ] || { echo "FAIL: no display message"; failures=$((failures + 1)); }
+
+run bad_script <<'S'
+wait 1
+key NoSuchKey
+S
+expect_status 2
+grep -q "line 2" "$OUT/bad_script.err" || { echo "FAIL: the error does not name line 2"; failures=$((failures + 1)); }
+
+run unknown_command <<'S'
+# a comment
+
+frobnicate
+S
+expect_status 2
+grep -q "line 3" "$OUT/unknown_command.err" || { echo "FAIL: the error does not name line 3"; failures=$((failures + 1)); }
+finish

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The start screens, the timed opening pages turning by themselves with the next-page tone,
+# and a page key pressed during the start screens being thrown away.
+source "$(dirname "$0")/lib.sh" "$@"
+
+run timed <<'S'
+wait 0.5
+state
+png start1.png
+wait 9.5
+state
+sounds
+png module1-page1.png
+wait 24.5
+state
+sounds
+wait 7
+state
+sounds
+wait 14
+state
+sounds
+S
+expect_status 0
+expect_line "state module 9 page 2 mode 1 sound 0"
+expect_line "state module 1 page 1 mode 1 sound 0"
+expect_line "state module 1 page 2 mode 1 sound 0"
+expect_line "state module 2 page 1 mode 1 sound 0"
+expect_line "state module 2 page 2 mode 1 sound 0"
+# Each page that turned by itself sounded the next-page tone once, and the start screens none.
+[ "$(block 2 sounds)" = "" ] || { echo "FAIL: the start screens made a sound"; failures=$((failures + 1)); }
+for n in 3 4 5; do
+    [ "$(block $n sounds)" = "tone 75 1" ] || { echo "FAIL: turn $n sounded '$(block $n sounds)'"; failures=$((failures + 1)); }
+done
+mv "$OUT"/*.png "$OUT/" 2>/dev/null
+
+run key_during_start <<'S'
+wait 3
+key PgDn
+wait 7
+state
+S
+expect_line "state module 1 page 1 mode 1 sound 0"
+
+run edition_and_menu <<'S'
+wait 10
+key Esc
+wait 0.5
+state
+png menu-from-module1.png
+S
+expect_line "state module 1 page 3 mode 7 sound 0"
+finish
