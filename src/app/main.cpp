@@ -149,18 +149,26 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Printouts: a file (by default in the user's data directory), or none. The headless host
+    // also keeps what was printed for its `printer` command.
     std::unique_ptr<pcp::hosts::FilePrinter> filePrinter;
+    pcp::hosts::AbsentPrinter absentPrinter;
+    pcp::platform::PrinterDestination* destination = nullptr;
     const std::string printer = options.printer.value_or(printerPath);
-    if (printer != "none" && printer != "lp") {
+    if (printer == "none" || printer == "lp") {
+        destination = &absentPrinter;
+    } else if (options.host != HostChoice::headless || options.printer) {
         filePrinter = std::make_unique<pcp::hosts::FilePrinter>(printer);
-        pc.printer.attach(filePrinter.get());
+        destination = filePrinter.get();
     }
+    pc.printer.attach(destination);
 
     pcp::course::Course course(pc, components);
 
     if (options.host == HostChoice::headless) {
         pcp::hosts::HeadlessHost host(std::move(script), std::cout, components.keyboard,
                                       &course.st, &components.keyboard, font.get());
+        host.setPrinterDestination(destination);
         pc.setHost(&host);
         try {
             course.startProgram();
@@ -173,9 +181,9 @@ int main(int argc, char** argv) {
     if (options.host == HostChoice::window)
         std::cerr << "pcprimer: the window host is not built into this program yet; using the "
                      "terminal\n";
-    pcp::hosts::TerminalHost host(components.keyboard);
-    if (!host.start(error)) {
-        std::cerr << "pcprimer: " << error << "\n";
+    pcp::terminal::TerminalHost host(components.keyboard);
+    if (!host.start()) {
+        std::cerr << "pcprimer: " << host.startError() << "\n";
         return 1;
     }
     pc.setHost(&host);

@@ -2,7 +2,10 @@
 // The four built-in components, built together over one PC and its data directory.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "components/keyboard_handler.h"
 #include "components/screen_writer.h"
@@ -14,6 +17,8 @@ namespace pcp::components {
 
 inline constexpr std::size_t textReaderImageLimit = 28000;
 inline constexpr std::size_t screenWriterImageLimit = 512;
+inline constexpr char textReaderImageName[] = "SCOREADU.CIM";
+inline constexpr char screenWriterImageName[] = "PTSCNMRI.CIM";
 
 struct Components {
     explicit Components(platform::Pc& pc)
@@ -29,6 +34,13 @@ struct Components {
 // Reads PTSCNMRI.CIM and SCOREADU.CIM from the PC's file store, checks them and configures the
 // screen writer and text reader. On failure returns false with a one-line reason naming the
 // file ("SCOREADU.CIM: missing").
+// Reasons: "missing", "too large", "bad signature", "wrong kind", "unsupported version",
+// "size does not match its header", "bad checksum", or what the component says of its payload.
 bool loadComponentImages(platform::FileStore& files, Components& components, std::string& error);
+
+// The two images as coursec writes them. Throw std::invalid_argument for a pattern longer
+// than 255 characters (the image itself is checked only when loaded).
+std::vector<uint8_t> makeTextReaderImage(std::string pattern, uint32_t maxArchiveBytes);
+std::vector<uint8_t> makeScreenWriterImage(const std::array<uint8_t, 256>& translation);
 
 } // namespace pcp::components

@@ -14,7 +14,8 @@ constexpr std::array<uint32_t, 256> makeCrcTable() {
     std::array<uint32_t, 256> table{};
     for (uint32_t n = 0; n < 256; ++n) {
         uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
         table[n] = c;
     }
     return table;
@@ -24,7 +25,8 @@ constexpr std::array<uint32_t, 256> crcTable = makeCrcTable();
 
 uint32_t crc32(std::span<const uint8_t> bytes) {
     uint32_t c = 0xFFFFFFFFu;
-    for (uint8_t b : bytes) c = crcTable[(c ^ b) & 0xFF] ^ (c >> 8);
+    for (uint8_t b : bytes)
+        c = crcTable[(c ^ b) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
@@ -34,7 +36,8 @@ void appendU16(std::vector<uint8_t>& out, uint16_t value) {
 }
 
 void appendU32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<uint8_t>(value >> shift));
 }
 
 std::vector<uint8_t> makeTextArchive(const std::map<int, std::string>& recordsByNumber) {
@@ -64,7 +67,8 @@ std::vector<uint8_t> makeTextArchive(const std::map<int, std::string>& recordsBy
         offset += static_cast<uint32_t>(length);
     }
     out.reserve(offset);
-    for (const auto& entry : recordsByNumber) out.insert(out.end(), entry.second.begin(), entry.second.end());
+    for (const auto& entry : recordsByNumber)
+        out.insert(out.end(), entry.second.begin(), entry.second.end());
     return out;
 }
 

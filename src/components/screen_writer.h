@@ -43,7 +43,8 @@ class ScreenWriter {
     TextReader& reader_;
     static constexpr std::array<uint8_t, 256> identity() {
         std::array<uint8_t, 256> table{};
-        for (int i = 0; i < 256; ++i) table[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i);
+        for (int i = 0; i < 256; ++i)
+            table[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i);
         return table;
     }
     std::array<uint8_t, 256> translate_ = identity();

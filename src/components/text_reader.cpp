@@ -117,9 +117,14 @@ bool TextReader::configure(std::span<const uint8_t> payload, std::string& error)
 
 void TextReader::call() {
     switch (block[0]) {
-    case openCode: block[1] = openModuleText(block[1]) ? 0 : 1; break;
-    case fetchCode: fetchText(block[1]); break;
-    default: break;
+    case openCode:
+        block[1] = openModuleText(block[1]) ? 0 : 1;
+        break;
+    case fetchCode:
+        fetchText(block[1]);
+        break;
+    default:
+        break;
     }
 }
 

@@ -23,16 +23,16 @@ struct ModuleData {
         std::string text; // height x width CP437 bytes
     };
     int module = 0;
-    std::map<int, Unit> units;            // by unit number
+    std::map<int, Unit> units;             // by unit number
     std::map<int, std::vector<int>> pages; // by page number: unit numbers in drawing order
-    std::map<int, Record> records;        // by record number
+    std::map<int, Record> records;         // by record number
 };
 
 struct Requirement {
     enum class Kind : uint8_t {
-        unit,    // unit `number` exists (and has a text or link)
-        page,    // page `number` exists with at least `minEntries` units
-        record,  // record `number` exists
+        unit,   // unit `number` exists (and has a text or link)
+        page,   // page `number` exists with at least `minEntries` units
+        record, // record `number` exists
     };
     Kind kind = Kind::unit;
     int number = 0;
@@ -63,5 +63,8 @@ std::vector<ModuleRequirements> allRequirements();
 
 // Checks one module's data against its list; the messages say what is missing and why.
 std::vector<std::string> checkRequirements(const ModuleData& data);
+// The same against the given lists (those of other modules are skipped).
+std::vector<std::string> checkRequirements(const ModuleData& data,
+                                           std::span<const ModuleRequirements> lists);
 
 } // namespace pcp::course

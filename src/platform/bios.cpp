@@ -3,7 +3,18 @@
 
 namespace pcp::platform {
 
+namespace {
+// head and tail are plain bytes that course code may set (flushKeyboard); an odd or
+// out-of-range value is pulled back into the buffer rather than used past it.
+void repair(uint8_t& head, uint8_t& tail) {
+    if (head < KeyBuffer::start || head >= KeyBuffer::end || (head & 1) != 0)
+        head = KeyBuffer::start;
+    if (tail < KeyBuffer::start || tail >= KeyBuffer::end || (tail & 1) != 0) tail = head;
+}
+} // namespace
+
 bool KeyBuffer::push(uint16_t key) {
+    repair(head, tail);
     const uint8_t after = next(tail);
     if (after == head) return false;
     words_[(tail - start) / 2] = key;
@@ -12,10 +23,7 @@ bool KeyBuffer::push(uint16_t key) {
 }
 
 bool KeyBuffer::pop(uint16_t& key) {
-    // head and tail are plain bytes that course code may set (flushKeyboard); an odd or
-    // out-of-range value is pulled back into the buffer rather than read past it.
-    if (head < start || head >= end || (head & 1) != 0) head = start;
-    if (tail < start || tail >= end || (tail & 1) != 0) tail = head;
+    repair(head, tail);
     if (head == tail) return false;
     key = words_[(head - start) / 2];
     head = next(head);

@@ -29,11 +29,10 @@ expect_line "state module 1 page 2 mode 1 sound 0"
 expect_line "state module 2 page 1 mode 1 sound 0"
 expect_line "state module 2 page 2 mode 1 sound 0"
 # Each page that turned by itself sounded the next-page tone once, and the start screens none.
-[ "$(block 2 sounds)" = "" ] || { echo "FAIL: the start screens made a sound"; failures=$((failures + 1)); }
-for n in 3 4 5; do
+[ "$(block 1 sounds)" = "" ] || { echo "FAIL: the start screens made a sound"; failures=$((failures + 1)); }
+for n in 2 3 4; do
     [ "$(block $n sounds)" = "tone 75 1" ] || { echo "FAIL: turn $n sounded '$(block $n sounds)'"; failures=$((failures + 1)); }
 done
-mv "$OUT"/*.png "$OUT/" 2>/dev/null
 
 run key_during_start <<'S'
 wait 3

@@ -21,7 +21,6 @@ struct ParsedModule {
 // Parses and checks one file: statements, ranges, rectangles, text sizes, CP437 characters,
 // duplicates, pages naming absent units and links to unfit records. Errors are appended in
 // file order; the data holds what could be read.
-ParsedModule parseModuleSource(std::string_view file, std::string_view text,
-                               Diagnostics& errors);
+ParsedModule parseModuleSource(std::string_view file, std::string_view text, Diagnostics& errors);
 
 } // namespace pcp::coursec

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "components/table_loader.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "components/formats.h"
+
+namespace pcp::components {
+
+void TableLoader::loadTable(std::string_view name, std::span<int16_t> table, int16_t& status) {
+    status = 1;
+    if (!platform::isPlainFileName(name)) return;
+    std::vector<uint8_t> bytes;
+    if (files_.read(name, table.size() * sizeof(int16_t), bytes) != platform::FileError::none)
+        return;
+    // A half word cannot be a table entry; the whole file is refused rather than cut.
+    if (bytes.size() % 2 != 0 || bytes.size() / 2 > table.size()) return;
+    std::fill(table.begin(), table.end(), int16_t{0});
+    for (std::size_t k = 0; k < bytes.size() / 2; ++k)
+        table[k] = static_cast<int16_t>(format::readU16(bytes, 2 * k));
+    status = 0;
+}
+
+} // namespace pcp::components

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// A printer that appends what the course prints to a text file.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "platform/printer.h"
+
+namespace pcp::hosts {
+
+// Printer bytes as text: CP437 turned into UTF-8, CR LF and LF become LF (a lone CR is
+// dropped), form feeds are kept as form feeds.
+std::string printerTextToUtf8(std::span<const uint8_t> bytes);
+
+class FilePrinter : public platform::PrinterDestination {
+  public:
+    explicit FilePrinter(std::string path) : path_(std::move(path)) {}
+
+    const std::string& path() const { return path_; }
+
+    // Appends the bytes whole, or fails and leaves the file as it was: a full disk is "out
+    // of paper", a file that cannot be opened "not available", any other write error a
+    // "device fault".
+    platform::PrinterStatus write(std::span<const uint8_t> bytes) override;
+
+  private:
+    std::string path_;
+};
+
+// No printer attached (--printer none): every print fails as "not available".
+class AbsentPrinter : public platform::PrinterDestination {
+  public:
+    platform::PrinterStatus write(std::span<const uint8_t>) override {
+        return platform::PrinterStatus::notAvailable;
+    }
+};
+
+} // namespace pcp::hosts

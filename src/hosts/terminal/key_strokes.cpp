@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "hosts/terminal/key_strokes.h"
+
+#include <array>
+
+namespace pcp::terminal {
+
+namespace {
+
+// Scan codes of the US layout for 0x20..0x7E; shifted symbols share their key's code.
+constexpr std::array<uint8_t, 95> usScanCodes = {
+    57, 2,  40, 4,  5,  6,  8,  40, 10, 11, 9,  13, 51,
+    12, 52, 53,                                         // space ! " # $ % & ' ( ) * + , - . /
+    11, 2,  3,  4,  5,  6,  7,  8,  9,  10,             // 0..9
+    39, 39, 51, 13, 52, 53, 3,                          // : ; < = > ? @
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, // A..M
+    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44, // N..Z
+    26, 43, 27, 7,  12, 41,                             // [ \ ] ^ _ `
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, // a..m
+    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44, // n..z
+    26, 43, 27, 41};                                    // { | } ~
+
+} // namespace
+
+std::optional<KeyStroke> printableKey(uint8_t byte) {
+    if (byte < 0x20 || byte > 0x7E) return std::nullopt;
+    return KeyStroke{usScanCodes[byte - 0x20], false, static_cast<int16_t>(byte), 0};
+}
+
+std::optional<KeyStroke> controlKey(uint8_t byte) {
+    using namespace platform;
+    switch (byte) {
+    case 0x08:
+    case 0x7F:
+        return KeyStroke{scan::backspace, false, 0x08, 0};
+    case 0x09:
+        return KeyStroke{scan::tab, false, 0x09, 0};
+    case 0x0A:
+    case 0x0D:
+        return KeyStroke{scan::enter, false, 0x0D, 0};
+    case 0x00:
+        return KeyStroke{3, false, 0, modifier::ctrl}; // Ctrl+2 (Ctrl+@)
+    case 0x1C:
+        return KeyStroke{scan::backslash, false, 0x1C, modifier::ctrl};
+    case 0x1E:
+        return KeyStroke{7, false, 0x1E, modifier::ctrl}; // Ctrl+6 (Ctrl+^)
+    case 0x1F:
+        return KeyStroke{scan::minus, false, 0x1F, modifier::ctrl};
+    default:
+        break;
+    }
+    if (byte >= 0x01 && byte <= 0x1A && byte != 0x11) {
+        // Ctrl+letter: the BIOS gives the control code with the letter's scan code.
+        const auto letter = printableKey(static_cast<uint8_t>('a' + byte - 1));
+        return KeyStroke{letter->scan, false, static_cast<int16_t>(byte), modifier::ctrl};
+    }
+    return std::nullopt;
+}
+
+uint8_t xtermModifiers(int parameter) {
+    if (parameter < 2 || parameter > 16) return 0;
+    const int bits = parameter - 1;
+    uint8_t result = 0;
+    if (bits & 1) result |= modifier::shift;
+    if (bits & 2) result |= modifier::alt;
+    if (bits & 4) result |= modifier::ctrl;
+    return result;
+}
+
+} // namespace pcp::terminal

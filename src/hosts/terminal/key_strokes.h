@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// One key as a terminal reports it, before it becomes PC key events: the PC key, the
+// character it types (if the terminal told us) and the modifiers held with it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/keys.h"
+
+namespace pcp::terminal {
+
+namespace modifier {
+inline constexpr uint8_t shift = 0x01, alt = 0x02, ctrl = 0x04;
+}
+
+struct KeyStroke {
+    uint8_t scan = 0;
+    bool extended = false;
+    int16_t character = platform::KeyEvent::fromLayout;
+    uint8_t modifiers = 0;
+    friend bool operator==(const KeyStroke&, const KeyStroke&) = default;
+};
+
+// The US-layout key of a printable ASCII byte (0x20..0x7E), typing that byte.
+std::optional<KeyStroke> printableKey(uint8_t byte);
+// The key of a C0 control byte or DEL as a legacy terminal sends it: Backspace, Tab, Enter,
+// or Ctrl with a letter or symbol key. Not for ESC, Ctrl+Q or Ctrl+] (the decoder's own).
+std::optional<KeyStroke> controlKey(uint8_t byte);
+// xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta); Meta is not a PC key.
+uint8_t xtermModifiers(int parameter);
+
+} // namespace pcp::terminal

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Draws the emulated PC's text screen on a terminal with ANSI sequences: only the cells that
+// changed since the last frame, in one write, centred in the terminal with the border colour
+// around it and a line of host keys under it when there is room.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/video.h"
+
+namespace pcp::terminal {
+
+// Where a frame's bytes go (the terminal, or a test's record).
+class OutputSink {
+  public:
+    virtual ~OutputSink() = default;
+    virtual void write(std::string_view bytes) = 0;
+};
+
+struct TerminalSize {
+    int columns = 80;
+    int rows = 25;
+};
+
+enum class ColourDepth : uint8_t { ansi16, trueColour };
+
+// 24-bit colour when COLORTERM says the terminal has it.
+ColourDepth colourDepthFrom(const char* colorterm);
+
+// The host keys shown under the screen; the short form when the long one does not fit.
+inline constexpr std::string_view keyHint =
+    "PgDn next  PgUp back  Esc menu  Ctrl+S sound  Ctrl+] then c/n/s locks, d Ctrl+Alt+Del, "
+    "b break, p print  Ctrl+Q quit";
+inline constexpr std::string_view shortKeyHint =
+    "PgDn next  PgUp back  Esc menu  Ctrl+S sound  Ctrl+] then c/n/s/d/b/p  Ctrl+Q quit";
+
+class ScreenPainter {
+  public:
+    explicit ScreenPainter(ColourDepth depth) : depth_(depth) {}
+
+    // A new terminal size; the next frame redraws everything.
+    void resize(TerminalSize size);
+    // The terminal's contents are unknown (after a resume); the next frame redraws all.
+    void invalidate() { fullRedraw_ = true; }
+    // Smaller than the PC screen: frames show a request to enlarge the terminal instead.
+    bool tooSmall() const;
+    // Whether the last frame drew blinking cells, so a change of blink phase needs a frame.
+    bool hasBlinkingCells() const { return blinkingCells_; }
+
+    // Sends what changed since the last frame as one write; nothing when nothing changed.
+    // blinkVisible is the phase of blinking characters (false: they are hidden).
+    void present(const platform::Video& video, bool blinkVisible, OutputSink& out);
+
+  private:
+    // A cell as the terminal shows it: colours are CGA numbers 0..15.
+    struct Glyph {
+        uint8_t ch = 0;
+        uint8_t foreground = 0;
+        uint8_t background = 0;
+        bool underline = false;
+        bool valid = false;
+        friend bool operator==(const Glyph&, const Glyph&) = default;
+    };
+    struct Pen {
+        uint8_t foreground = 0;
+        uint8_t background = 0;
+        bool underline = false;
+        bool valid = false;
+    };
+
+    static Glyph glyphOf(const platform::Video& video, platform::Cell cell, bool blinkVisible);
+    void paintSmallRequest(std::string& buf);
+    void paintSurround(std::string& buf, int border);
+    void setPen(std::string& buf, uint8_t foreground, uint8_t background, bool underline);
+    void appendColour(std::string& buf, uint8_t cga, bool background) const;
+    void moveTo(std::string& buf, int row, int column); // 1-based terminal coordinates
+    void paintCursor(std::string& buf, const platform::Cursor& cursor);
+
+    ColourDepth depth_ = ColourDepth::ansi16;
+    TerminalSize size_{};
+    int top_ = 0;  // terminal row above the PC screen's first row (0-based offset)
+    int left_ = 0; // terminal column before the PC screen's first column
+    bool fullRedraw_ = true;
+    bool smallShown_ = false;
+    bool blinkingCells_ = false;
+    int drawnBorder_ = -1;
+    std::array<Glyph, platform::Video::rows * platform::Video::columns> shown_{};
+    Pen pen_{};
+    int cursorRow_ = -1; // where the terminal's cursor is now; -1 unknown
+    int cursorColumn_ = -1;
+    bool cursorShown_ = true; // unknown at start: hidden explicitly by the first frame
+    int cursorStyle_ = -1;    // DECSCUSR value last sent
+};
+
+} // namespace pcp::terminal

@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "hosts/terminal/terminal_host.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "hosts/terminal/terminal_session.h"
+
+namespace pcp::terminal {
+
+TerminalHost::TerminalHost(platform::KeyEventSink& keyboard, int inputFd, int outputFd)
+    : keyboard_(keyboard), inputFd_(inputFd), output_(outputFd),
+      painter_(colourDepthFrom(std::getenv("COLORTERM"))),
+      startTime_(std::chrono::steady_clock::now()) {}
+
+TerminalHost::~TerminalHost() {
+    stop();
+}
+
+bool TerminalHost::start() {
+    if (started_) return true;
+    startError_.clear();
+    if (!session::enter(inputFd_, output_.fd(), startError_)) return false;
+    started_ = true;
+    measure();
+    redrawDue_ = true;
+    return true;
+}
+
+void TerminalHost::stop() {
+    if (!started_) return;
+    started_ = false;
+    session::leave();
+}
+
+void TerminalHost::FdSink::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return; // the terminal has gone; the hang-up signal ends the program
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+int64_t TerminalHost::elapsedUs() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 startTime_)
+        .count();
+}
+
+void TerminalHost::measure() {
+    winsize ws{};
+    TerminalSize size;
+    if (ioctl(output_.fd(), TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        size.columns = ws.ws_col;
+        size.rows = ws.ws_row;
+    }
+    painter_.resize(size);
+    redrawDue_ = true;
+}
+
+void TerminalHost::poll(platform::Pc& pc) {
+    const int64_t now = elapsedUs();
+    pc.setNowUs(now);
+    // Sound comes later; until then the speaker's records must not pile up.
+    pc.speaker.takeCommands();
+    pc.speaker.takeBells();
+    pc.speaker.takeEvents();
+    if (!started_) return;
+
+    if (session::takeQuitSignal()) throw platform::QuitRequested();
+    if (session::takeResumed()) {
+        measure();
+        painter_.invalidate();
+    }
+    if (session::takeResized()) measure();
+
+    bool activity = readInput(now);
+    decoder_.expire(now);
+    deliver();
+
+    if (pc.video.generation() != seenGeneration_) {
+        seenGeneration_ = pc.video.generation();
+        activity = true;
+    }
+    present(pc, now);
+    if (activity)
+        lastActivityUs_ = now;
+    else if (now - lastActivityUs_ >= idleAfterUs)
+        waitForInput(now);
+}
+
+bool TerminalHost::readInput(int64_t nowUs) {
+    // The idle wait just told us nothing is there: spare the read.
+    if (std::exchange(quietAfterWait_, false)) return false;
+    bool any = false;
+    char buffer[4096];
+    // A bounded number of reads per poll, so a flood of input cannot starve the screen.
+    for (int reads = 0; reads < 16; ++reads) {
+        const ssize_t n = ::read(inputFd_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) break;
+        if (n < 0) throw platform::QuitRequested(); // the terminal is gone
+        if (n == 0) break;                          // raw mode with VMIN 0: nothing more
+        decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), nowUs);
+        any = true;
+        if (static_cast<std::size_t>(n) < sizeof buffer) break;
+    }
+    return any;
+}
+
+void TerminalHost::deliver() {
+    for (const DecodedInput& input : decoder_.take()) {
+        switch (input.kind) {
+        case DecodedInput::Kind::quit:
+            throw platform::QuitRequested();
+        case DecodedInput::Kind::key:
+            // While the terminal is too small the course waits: keys are not delivered.
+            if (!painter_.tooSmall()) keyboard_.keyEvent(input.event);
+            break;
+        case DecodedInput::Kind::keyboardFlags:
+        case DecodedInput::Kind::deviceAttributes:
+            break; // protocol detection comes later
+        }
+    }
+}
+
+void TerminalHost::present(platform::Pc& pc, int64_t nowUs) {
+    const bool blinkPhase = (nowUs / blinkHalfPeriodUs) % 2 == 0;
+    const bool changed = pc.video.generation() != drawnGeneration_;
+    const bool blinkDue = painter_.hasBlinkingCells() && blinkPhase != drawnBlinkPhase_;
+    if (!changed && !blinkDue && !redrawDue_) return;
+    if (nowUs - lastFrameUs_ < frameIntervalUs) return;
+    painter_.present(pc.video, blinkPhase, output_);
+    drawnGeneration_ = pc.video.generation();
+    drawnBlinkPhase_ = blinkPhase;
+    redrawDue_ = false;
+    lastFrameUs_ = nowUs;
+}
+
+void TerminalHost::waitForInput(int64_t nowUs) {
+    int timeoutMs = idleWaitMs;
+    const int64_t deadline = decoder_.deadlineUs();
+    if (deadline >= 0 && deadline <= nowUs) timeoutMs = 0;
+    pollfd fd{inputFd_, POLLIN, 0};
+    // Input or a signal ends the wait early; either is handled by the next poll.
+    quietAfterWait_ = ::poll(&fd, 1, timeoutMs) == 0;
+}
+
+} // namespace pcp::terminal

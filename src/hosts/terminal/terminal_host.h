@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The terminal host: draws the emulated PC in a text terminal and feeds the keyboard handler
+// from the terminal's input. It reads the real clock and the terminal; the course never does.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "hosts/terminal/input_decoder.h"
+#include "hosts/terminal/screen_painter.h"
+#include "platform/keys.h"
+#include "platform/pc.h"
+
+namespace pcp::terminal {
+
+class TerminalHost : public platform::HostHooks {
+  public:
+    static constexpr int64_t frameIntervalUs = 1'000'000 / 60;
+    static constexpr int64_t blinkHalfPeriodUs = 266'667; // the CGA's 16 frames at 60 Hz
+    static constexpr int64_t idleAfterUs = 1'000;         // polling this long with nothing new
+    static constexpr int idleWaitMs = 1;                  // ... waits this long for input
+
+    // inputFd and outputFd are for tests (a pseudo-terminal); the program uses stdin/stdout.
+    explicit TerminalHost(platform::KeyEventSink& keyboard, int inputFd = 0, int outputFd = 1);
+    ~TerminalHost() override;
+    TerminalHost(const TerminalHost&) = delete;
+    TerminalHost& operator=(const TerminalHost&) = delete;
+
+    // Takes over the terminal (raw mode, alternate screen). False when it cannot; then
+    // startError() says why in one line.
+    bool start();
+    const std::string& startError() const { return startError_; }
+    // Gives the terminal back as it was; safe to call more than once.
+    void stop();
+
+    void poll(platform::Pc& pc) override;
+
+  private:
+    class FdSink : public OutputSink {
+      public:
+        explicit FdSink(int fd) : fd_(fd) {}
+        void write(std::string_view bytes) override;
+        int fd() const { return fd_; }
+
+      private:
+        int fd_ = 1;
+    };
+
+    int64_t elapsedUs() const;
+    void measure();
+    bool readInput(int64_t nowUs);
+    void deliver();
+    void present(platform::Pc& pc, int64_t nowUs);
+    void waitForInput(int64_t nowUs);
+
+    platform::KeyEventSink& keyboard_;
+    int inputFd_ = 0;
+    FdSink output_;
+    bool started_ = false;
+    std::string startError_;
+    InputDecoder decoder_;
+    ScreenPainter painter_;
+    std::chrono::steady_clock::time_point startTime_{};
+    uint64_t drawnGeneration_ = 0;
+    bool drawnBlinkPhase_ = true;
+    bool redrawDue_ = true;
+    int64_t lastFrameUs_ = -frameIntervalUs;
+    int64_t lastActivityUs_ = 0;
+    uint64_t seenGeneration_ = 0;
+    bool quietAfterWait_ = false; // the last idle wait ended with no input
+};
+
+} // namespace pcp::terminal

@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "hosts/terminal/terminal_session.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <termios.h>
+#include <unistd.h>
+
+namespace pcp::terminal::session {
+
+// Entering: alternate screen, autowrap off, cursor hidden, bracketed paste on. Leaving
+// mirrors it, and also puts back the cursor shape and the colours we changed.
+const char enterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h";
+const char leaveSequence[] = "\x1b[?2004l\x1b[0 q\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+
+namespace {
+
+// Signal handlers can reach only globals; everything here is written before they are
+// installed, and they touch it with async-signal-safe calls only.
+struct State {
+    int inputFd = -1;
+    int outputFd = -1;
+    termios saved{};
+    termios raw{};
+    volatile sig_atomic_t active = 0;
+    volatile sig_atomic_t quitSignal = 0;
+    volatile sig_atomic_t resized = 0;
+    volatile sig_atomic_t resumed = 0;
+    bool atexitInstalled = false;
+};
+State state;
+
+constexpr int quitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int fatalSignals[] = {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr int otherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int signalCount = 12;
+struct sigaction previous[signalCount];
+
+void writeAll(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+// Async-signal-safe: write() and tcsetattr() only.
+void restoreTerminal() {
+    writeAll(state.outputFd, leaveSequence, sizeof leaveSequence - 1);
+    tcsetattr(state.inputFd, TCSANOW, &state.saved);
+}
+
+void reenterTerminal() {
+    tcsetattr(state.inputFd, TCSANOW, &state.raw);
+    writeAll(state.outputFd, enterSequence, sizeof enterSequence - 1);
+}
+
+void resignal(int sig) {
+    std::signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+}
+
+void onQuitSignal(int sig) {
+    const int savedErrno = errno;
+    if (state.quitSignal != 0 && state.active) {
+        // A second one: the course is not polling, so end here.
+        restoreTerminal();
+        resignal(sig);
+    }
+    state.quitSignal = sig;
+    errno = savedErrno;
+}
+
+void onFatalSignal(int sig) {
+    if (state.active) restoreTerminal();
+    state.active = 0;
+    resignal(sig);
+}
+
+void onSignal(int sig);
+
+void install(int sig, void (*handler)(int), struct sigaction* old) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(sig, &action, old);
+}
+
+void onSignal(int sig) {
+    const int savedErrno = errno;
+    if (sig == SIGWINCH) {
+        state.resized = 1;
+    } else if (sig == SIGCONT) {
+        if (state.active) reenterTerminal();
+        state.resumed = 1;
+    } else if (sig == SIGTSTP) {
+        // Give the shell its terminal back, stop, and carry on here when continued; the
+        // SIGCONT handler has put raw mode back by then.
+        if (state.active) restoreTerminal();
+        resignal(SIGTSTP);
+        install(SIGTSTP, onSignal, nullptr);
+    }
+    errno = savedErrno;
+}
+
+int slotOf(int sig) {
+    int i = 0;
+    for (int s : quitSignals) {
+        if (s == sig) return i;
+        ++i;
+    }
+    for (int s : fatalSignals) {
+        if (s == sig) return i;
+        ++i;
+    }
+    for (int s : otherSignals) {
+        if (s == sig) return i;
+        ++i;
+    }
+    return -1;
+}
+
+void installHandlers() {
+    for (int sig : quitSignals)
+        install(sig, onQuitSignal, &previous[slotOf(sig)]);
+    for (int sig : fatalSignals)
+        install(sig, onFatalSignal, &previous[slotOf(sig)]);
+    for (int sig : otherSignals)
+        install(sig, onSignal, &previous[slotOf(sig)]);
+}
+
+void removeHandlers() {
+    for (int sig : otherSignals)
+        sigaction(sig, &previous[slotOf(sig)], nullptr);
+    for (int sig : fatalSignals)
+        sigaction(sig, &previous[slotOf(sig)], nullptr);
+    for (int sig : quitSignals)
+        sigaction(sig, &previous[slotOf(sig)], nullptr);
+}
+
+void leaveAtExit() {
+    leave();
+}
+
+bool take(volatile sig_atomic_t& flag) {
+    if (flag == 0) return false;
+    flag = 0;
+    return true;
+}
+
+} // namespace
+
+bool enter(int inputFd, int outputFd, std::string& error) {
+    static_assert(std::size(quitSignals) + std::size(fatalSignals) + std::size(otherSignals) ==
+                  signalCount);
+    if (state.active) {
+        error = "the terminal is already in use by another display";
+        return false;
+    }
+    if (!isatty(inputFd) || !isatty(outputFd)) {
+        error = "the terminal display needs a terminal on standard input and output";
+        return false;
+    }
+    if (tcgetattr(inputFd, &state.saved) != 0) {
+        error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+        return false;
+    }
+    state.inputFd = inputFd;
+    state.outputFd = outputFd;
+    state.raw = state.saved;
+    // Every key reaches us as typed: Ctrl+C, Ctrl+Z and Ctrl+\ as keys (no ISIG), Ctrl+S and
+    // Ctrl+Q too (no IXON), Enter as CR (no ICRNL). Reads never block (VMIN = VTIME = 0).
+    state.raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    state.raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+    state.raw.c_cflag |= CS8;
+    state.raw.c_cc[VMIN] = 0;
+    state.raw.c_cc[VTIME] = 0;
+    if (tcsetattr(inputFd, TCSANOW, &state.raw) != 0) {
+        error = std::string("cannot set the terminal's modes: ") + std::strerror(errno);
+        return false;
+    }
+    state.quitSignal = 0;
+    state.resized = 0;
+    state.resumed = 0;
+    state.active = 1;
+    installHandlers();
+    if (!state.atexitInstalled) {
+        std::atexit(leaveAtExit);
+        state.atexitInstalled = true;
+    }
+    writeAll(outputFd, enterSequence, sizeof enterSequence - 1);
+    return true;
+}
+
+void leave() {
+    if (!state.active) return;
+    writeAll(state.outputFd, leaveSequence, sizeof leaveSequence - 1);
+    tcsetattr(state.inputFd, TCSADRAIN, &state.saved);
+    state.active = 0;
+    removeHandlers();
+}
+
+bool active() {
+    return state.active != 0;
+}
+bool takeQuitSignal() {
+    return take(state.quitSignal);
+}
+bool takeResized() {
+    return take(state.resized);
+}
+bool takeResumed() {
+    return take(state.resumed);
+}
+
+} // namespace pcp::terminal::session

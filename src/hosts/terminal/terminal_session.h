@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The terminal's modes while the course runs, and their restoration on every way out: a
+// normal stop, exit(), the quit signals, crashes, job control. Process-wide, because signal
+// handlers must reach it; at most one session is active at a time.
+#pragma once
+
+#include <string>
+
+namespace pcp::terminal::session {
+
+// Raw mode (no ICANON, ECHO, ISIG, IEXTEN, IXON, ICRNL), then the alternate screen, a hidden
+// cursor, no autowrap and bracketed paste; installs the signal handlers and an atexit hook.
+// False with a one-line reason when the descriptors are not a terminal or already in use.
+bool enter(int inputFd, int outputFd, std::string& error);
+// Undoes enter() in mirrored order; does nothing when no session is active.
+void leave();
+bool active();
+
+// What the signal handlers saw since the last call.
+bool takeQuitSignal(); // SIGINT, SIGTERM or SIGHUP
+bool takeResized();    // SIGWINCH
+bool takeResumed();    // SIGCONT: raw mode is back, the screen must be redrawn whole
+
+// The sequences enter() and leave() send, for tests.
+extern const char enterSequence[];
+extern const char leaveSequence[];
+
+} // namespace pcp::terminal::session

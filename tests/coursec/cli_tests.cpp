@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "components/components.h"
+#include "coursec/cli.h"
+#include "platform/file_store.h"
+#include "platform/pc.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Module 3 as the course code needs it today: a first page and the course menu page 115,
+// whose items lie under the menu bar (rows 6 to 12, columns 5 to 54).
+const char* const menuModule = "module 3\n"
+                               "unit 1 at 1,1 size 1x20 colour 15 on 1\n"
+                               "|The keyboard\n"
+                               "unit 2 at 6,5 size 7x50 colour 7 on 1 mono 7 on 0\n"
+                               "|1  Start\n"
+                               "|2  Using the course\n"
+                               "page 1: 1\n"
+                               "page 115: 2\n";
+
+class CoursecCommand : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("coursec-tests-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string writeSource(const std::string& name, const std::string& text) {
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    int run(std::vector<std::string> args) {
+        std::ostringstream out, err;
+        const int status = pcp::coursec::runCoursec(args, out, err);
+        out_ = out.str();
+        err_ = err.str();
+        return status;
+    }
+
+    std::vector<std::string> filesIn(const fs::path& dir) const {
+        std::vector<std::string> names;
+        if (!fs::exists(dir)) return names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+    std::string out_, err_;
+};
+
+TEST_F(CoursecCommand, BuildWritesFilesTheComponentsLoad) {
+    const std::string source = writeSource("03-keyboard.course", menuModule);
+    const fs::path data = dir_ / "out" / "us";
+    ASSERT_EQ(run({"build", "--out", data.string(), source}), pcp::coursec::exitOk) << err_;
+    EXPECT_EQ(filesIn(data),
+              (std::vector<std::string>{"C2DUTBL.COL", "C2DUTBL.MON", "C2PGTBL.COL", "C2PGTBL.MON",
+                                        "C2TEXT.DAT", "PTSCNMRI.CIM", "SCOREADU.CIM"}));
+
+    pcp::platform::MemoryFileStore store;
+    for (const std::string& name : filesIn(data)) {
+        std::ifstream in(data / name, std::ios::binary);
+        store.put(name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    pcp::platform::Pc pc;
+    pc.files = &store;
+    pcp::components::Components components(pc);
+    std::string error;
+    ASSERT_TRUE(pcp::components::loadComponentImages(store, components, error)) << error;
+    ASSERT_TRUE(components.textReader.openModuleText(2));
+    EXPECT_EQ(components.textReader.fetchText(1).take(50, 20), "2  Using the course ");
+
+    std::array<int16_t, 1250> pages{};
+    int16_t status = -1;
+    components.tableLoader.loadTable("C2PGTBL.MON", pages, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(pages[0], 1);
+    EXPECT_EQ(pages[114 * 10], 2);
+    std::array<int16_t, 220 * 7> units{};
+    components.tableLoader.loadTable("C2DUTBL.MON", units, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ((std::vector<int16_t>(units.begin() + 7, units.begin() + 14)),
+              (std::vector<int16_t>{6, 5, 7, 50, 7, 0, 0}));
+}
+
+TEST_F(CoursecCommand, FaultySourceFailsAndWritesNothing) {
+    const std::string source = writeSource("bad.course", "module 3\noops\n");
+    const fs::path data = dir_ / "data";
+    EXPECT_EQ(run({"build", "--out", data.string(), source}), pcp::coursec::exitFailed);
+    EXPECT_EQ(err_, source + ":2:1: unknown statement \"oops\"\n");
+    EXPECT_FALSE(fs::exists(data));
+}
+
+TEST_F(CoursecCommand, UnmetRequirementFailsTheBuild) {
+    const std::string source = writeSource("m3.course", "module 3\n"
+                                                        "unit 1 at 1,1 size 1x5 colour 7 on 0\n"
+                                                        "|Hello\n"
+                                                        "page 1: 1\n");
+    const fs::path data = dir_ / "data";
+    EXPECT_EQ(run({"build", "--out", data.string(), source}), pcp::coursec::exitFailed);
+    EXPECT_NE(err_.find("coursec: module 3: page 115 is missing"), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(data));
+    EXPECT_EQ(run({"check", source}), pcp::coursec::exitFailed);
+}
+
+TEST_F(CoursecCommand, CheckRefusesAModuleGivenTwice) {
+    const std::string a = writeSource("a.course", menuModule);
+    const std::string b = writeSource("b.course", "# again\nmodule 3\n");
+    EXPECT_EQ(run({"check", a, b}), pcp::coursec::exitFailed);
+    EXPECT_EQ(err_, b + ":2:8: module 3 is also given in " + a + "\n");
+    EXPECT_EQ(run({"check", a}), pcp::coursec::exitOk) << err_;
+}
+
+TEST_F(CoursecCommand, ShowPrintsTheScreen) {
+    const std::string source = writeSource("m3.course", menuModule);
+    ASSERT_EQ(run({"show", "3", "115", source}), pcp::coursec::exitOk) << err_;
+    std::istringstream rows(out_);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(rows, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(lines[0], std::string(80, ' '));
+    EXPECT_EQ(lines[6], "    2  Using the course" + std::string(57, ' '));
+
+    EXPECT_EQ(run({"show", "--mono", "3", "7", source}), pcp::coursec::exitOk);
+    EXPECT_NE(err_.find("page 7 of module 3 is not given"), std::string::npos) << err_;
+    EXPECT_EQ(run({"show", "4", "1", source}), pcp::coursec::exitFailed);
+    EXPECT_EQ(err_, "coursec: module 4 is not in the given files\n");
+}
+
+TEST_F(CoursecCommand, IoErrorsNameThePath) {
+    const std::string missing = (dir_ / "missing.course").string();
+    EXPECT_EQ(run({"check", missing}), pcp::coursec::exitFailed);
+    EXPECT_EQ(err_, "coursec: cannot read " + missing + ": No such file or directory\n");
+
+    // The output directory's place is taken by a file.
+    const std::string source = writeSource("m3.course", menuModule);
+    const std::string blocked = writeSource("blocked", "");
+    EXPECT_EQ(run({"build", "--out", blocked, source}), pcp::coursec::exitFailed);
+    EXPECT_EQ(err_.rfind("coursec: cannot create " + blocked, 0), 0u) << err_;
+}
+
+TEST_F(CoursecCommand, UsageErrorsExitWithTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frob"},
+        {"build", "x.course"},
+        {"build", "--out"},
+        {"build", "--out", "d"},
+        {"build", "--out", "d", "--fast", "x.course"},
+        {"check"},
+        {"show", "3", "1"},
+        {"show", "0", "1", "x.course"},
+        {"show", "3", "126", "x.course"},
+        {"show", "3", "1x", "x.course"},
+        {"show", "--png"},
+    };
+    for (const auto& args : cases) {
+        std::string joined;
+        for (const auto& a : args)
+            joined += a + " ";
+        EXPECT_EQ(run(args), pcp::coursec::exitUsage) << "coursec " << joined;
+        EXPECT_NE(err_.find("usage: coursec"), std::string::npos) << "coursec " << joined;
+    }
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The host pieces shared by every host: the data directory, the file printer, the paths.
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "hosts/common/data_directory.h"
+#include "hosts/common/directory_file_store.h"
+#include "hosts/common/file_printer.h"
+
+namespace pcp::hosts {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FileError;
+using platform::PrinterStatus;
+
+class TempDir : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/pcprimer-host-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    void write(const fs::path& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    std::string read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    fs::path dir_;
+};
+
+using DirectoryFileStoreTest = TempDir;
+
+TEST_F(DirectoryFileStoreTest, ReadsPlainFilesWithinTheLimitOnly) {
+    const fs::path data = dir_ / "data";
+    fs::create_directories(data / "SUB");
+    write(data / "C0PGTBL.COL", "0123456789");
+    write(dir_ / "SECRET", "outside");
+    fs::create_symlink(dir_ / "SECRET", data / "LINK.COL");
+    ASSERT_EQ(::mkfifo((data / "FIFO").c_str(), 0600), 0);
+
+    struct Case {
+        const char* name;
+        std::size_t maxBytes;
+        FileError error;
+    };
+    const Case cases[] = {
+        {"C0PGTBL.COL", 10, FileError::none},     {"C0PGTBL.COL", 9, FileError::tooLarge},
+        {"MISSING.COL", 100, FileError::missing}, {"../SECRET", 100, FileError::badName},
+        {"SUB/X", 100, FileError::badName},       {"", 100, FileError::badName},
+        {"LINK.COL", 100, FileError::unreadable}, {"SUB", 100, FileError::unreadable},
+        {"FIFO", 100, FileError::unreadable},
+    };
+    DirectoryFileStore store(data.string());
+    for (const Case& c : cases) {
+        std::vector<uint8_t> out = {42};
+        EXPECT_EQ(store.read(c.name, c.maxBytes, out), c.error) << c.name;
+        if (c.error == FileError::none)
+            EXPECT_EQ(std::string(out.begin(), out.end()), "0123456789") << c.name;
+        else
+            EXPECT_EQ(out, std::vector<uint8_t>{42}) << c.name << ": output untouched";
+    }
+}
+
+TEST_F(DirectoryFileStoreTest, MissingDirectoryHasNoFiles) {
+    DirectoryFileStore store((dir_ / "nowhere").string());
+    std::vector<uint8_t> out;
+    EXPECT_EQ(store.read("SCOREADU.CIM", 100, out), FileError::missing);
+}
+
+TEST(PrinterText, BecomesUtf8WithUnixLineEndsAndFormFeeds) {
+    struct Case {
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"AB\r\nC\n", "AB\nC\n"},
+        {"x\ry", "xy"},
+        {"\f", "\f"},
+        {"\xC9\xCD\xBB", "╔═╗"},
+        {std::string("\x01\0\xE1", 3), "☺ ß"},
+    };
+    for (const Case& c : cases) {
+        const auto* p = reinterpret_cast<const uint8_t*>(c.bytes.data());
+        EXPECT_EQ(printerTextToUtf8({p, c.bytes.size()}), c.text) << c.bytes;
+    }
+}
+
+using FilePrinterTest = TempDir;
+
+PrinterStatus print(FilePrinter& printer, std::string_view text) {
+    return printer.write({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+}
+
+TEST_F(FilePrinterTest, AppendsEachPrintCreatingTheDirectory) {
+    const fs::path path = dir_ / "new" / "printout.txt";
+    FilePrinter printer(path.string());
+    EXPECT_EQ(print(printer, "LINE 1\r\n"), PrinterStatus::ok);
+    EXPECT_EQ(print(printer, "\xC4\xC4\r\n\f"), PrinterStatus::ok);
+    EXPECT_EQ(read(path), "LINE 1\n──\n\f");
+}
+
+TEST_F(FilePrinterTest, PlaceThatCannotBeOpenedIsNotAvailable) {
+    FilePrinter printer(dir_.string()); // a directory
+    EXPECT_EQ(print(printer, "x"), PrinterStatus::notAvailable);
+}
+
+TEST_F(FilePrinterTest, FullDiskIsOutOfPaper) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    FilePrinter printer("/dev/full");
+    EXPECT_EQ(print(printer, "x\n"), PrinterStatus::outOfPaper);
+}
+
+TEST_F(FilePrinterTest, FailedPrintLeavesTheEarlierOnesWhole) {
+    // A file size limit makes the second print fail half-way.
+    const fs::path path = dir_ / "printout.txt";
+    FilePrinter printer(path.string());
+    ASSERT_EQ(print(printer, std::string(60, 'a')), PrinterStatus::ok);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const PrinterStatus status = print(printer, std::string(60, 'b'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(status, PrinterStatus::deviceFault);
+    EXPECT_EQ(read(path), std::string(60, 'a'));
+}
+
+using PathsTest = TempDir;
+
+TEST_F(PathsTest, DataDirectoryIsTheOptionOrTheFirstPlaceHoldingTheCourse) {
+    const fs::path build = dir_ / "data" / "us";
+    fs::create_directories(build);
+    const std::string buildDir = build.string();
+    EXPECT_EQ(findDataDirectory(std::string("/some/where"), "pcprimer", buildDir.c_str()),
+              "/some/where");
+    EXPECT_EQ(findDataDirectory(std::nullopt, "pcprimer", buildDir.c_str()), std::nullopt)
+        << "the build data lacks SCOREADU.CIM";
+    write(build / "SCOREADU.CIM", "x");
+    EXPECT_EQ(findDataDirectory(std::nullopt, "pcprimer", buildDir.c_str()), buildDir);
+    EXPECT_EQ(findDataDirectory(std::nullopt, "pcprimer", nullptr), std::nullopt);
+}
+
+class Environment {
+  public:
+    explicit Environment(const char* name) : name_(name) {
+        if (const char* v = std::getenv(name)) saved_ = v;
+    }
+    ~Environment() {
+        if (saved_)
+            ::setenv(name_, saved_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    void set(const char* value) {
+        if (value)
+            ::setenv(name_, value, 1);
+        else
+            ::unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+TEST(Paths, PrinterPathFollowsXdgDataHomeElseHome) {
+    Environment xdg("XDG_DATA_HOME");
+    Environment home("HOME");
+    home.set("/home/learner");
+    struct Case {
+        const char* xdg;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"/data/xdg", "/data/xdg/pcprimer/printout.txt"},
+        {nullptr, "/home/learner/.local/share/pcprimer/printout.txt"},
+        {"relative/dir", "/home/learner/.local/share/pcprimer/printout.txt"},
+        {"", "/home/learner/.local/share/pcprimer/printout.txt"},
+    };
+    for (const Case& c : cases) {
+        xdg.set(c.xdg);
+        EXPECT_EQ(defaultPrinterPath(), c.path) << (c.xdg ? c.xdg : "(unset)");
+    }
+}
+
+} // namespace
+} // namespace pcp::hosts

@@ -1,0 +1,446 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "hosts/terminal/input_decoder.h"
+#include "platform/bios.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pcp::terminal {
+namespace {
+
+using platform::KeyEvent;
+
+// Key names for readable expectations: extended keys carry the names of the grey keys.
+std::string keyName(uint8_t scan, bool extended) {
+    static const std::map<std::pair<int, bool>, std::string> names = {
+        {{1, false}, "Esc"},          {{14, false}, "Backspace"},
+        {{15, false}, "Tab"},         {{15, true}, "Tab"},
+        {{28, false}, "Enter"},       {{28, true}, "KPEnter"},
+        {{29, false}, "Ctrl"},        {{42, false}, "LShift"},
+        {{54, false}, "RShift"},      {{56, false}, "Alt"},
+        {{57, false}, "Space"},       {{58, false}, "CapsLock"},
+        {{69, false}, "NumLock"},     {{70, false}, "ScrollLock"},
+        {{71, true}, "Home"},         {{72, true}, "Up"},
+        {{73, true}, "PgUp"},         {{75, true}, "Left"},
+        {{77, true}, "Right"},        {{79, true}, "End"},
+        {{80, true}, "Down"},         {{81, true}, "PgDn"},
+        {{82, true}, "Ins"},          {{83, true}, "Del"},
+        {{76, false}, "KP5"},         {{82, false}, "KP0"},
+        {{55, false}, "KPStar"},      {{55, true}, "PrtSc"},
+        {{69, true}, "Break"},        {{53, true}, "KPSlash"},
+        {{26, false}, "LeftBracket"}, {{27, false}, "RightBracket"},
+        {{43, false}, "Backslash"},   {{87, false}, "F11"},
+        {{88, false}, "F12"},         {{3, false}, "2"},
+        {{24, false}, "O"},           {{7, false}, "6"},
+        {{12, false}, "Minus"},
+    };
+    if (const auto it = names.find({scan, extended}); it != names.end()) return it->second;
+    if (!extended && scan >= 59 && scan <= 68) return "F" + std::to_string(scan - 58);
+    static const char letters[] = "QWERTYUIOP    ASDFGHJKL     ZXCVBNM";
+    if (!extended && scan >= 16 && scan <= 50 && letters[scan - 16] != ' ')
+        return std::string(1, letters[scan - 16]);
+    return "s" + std::to_string(scan) + (extended ? "e" : "");
+}
+
+// One token per result: +Key / -Key for presses and releases ('c' or #hex when the press
+// names its character), Lxx lock states, Q quit, Fn flags, DA.
+std::string describe(const std::vector<DecodedInput>& inputs) {
+    std::string out;
+    char hex[8];
+    for (const DecodedInput& in : inputs) {
+        if (!out.empty()) out += ' ';
+        switch (in.kind) {
+        case DecodedInput::Kind::quit:
+            out += "Q";
+            continue;
+        case DecodedInput::Kind::keyboardFlags:
+            out += "F" + std::to_string(in.value);
+            continue;
+        case DecodedInput::Kind::deviceAttributes:
+            out += "DA";
+            continue;
+        case DecodedInput::Kind::key:
+            break;
+        }
+        const KeyEvent& e = in.event;
+        switch (e.type) {
+        case KeyEvent::Type::press:
+            out += "+" + keyName(e.scan, e.extended);
+            if (e.character >= 0x20 && e.character <= 0x7E) {
+                out += "'" + std::string(1, static_cast<char>(e.character)) + "'";
+            } else if (e.character >= 0) {
+                std::snprintf(hex, sizeof hex, "#%02X", e.character);
+                out += hex;
+            }
+            break;
+        case KeyEvent::Type::release:
+            out += "-" + keyName(e.scan, e.extended);
+            break;
+        case KeyEvent::Type::character:
+            out += "text";
+            break;
+        case KeyEvent::Type::locks:
+            std::snprintf(hex, sizeof hex, "L%02X", e.locks);
+            out += hex;
+            break;
+        }
+    }
+    return out;
+}
+
+std::string printable(const std::string& bytes) {
+    std::string out;
+    char hex[8];
+    for (unsigned char c : bytes) {
+        if (c == 0x1B) {
+            out += "ESC ";
+        } else if (c >= 0x21 && c <= 0x7E) {
+            out += static_cast<char>(c);
+            out += ' ';
+        } else {
+            std::snprintf(hex, sizeof hex, "%02X ", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// The whole input at once, then whatever has waited past the timeouts.
+std::string decodeWhole(const std::string& bytes) {
+    InputDecoder d;
+    d.feed(bytes, 1000);
+    d.expire(10'000'000);
+    return describe(d.take());
+}
+
+// The same bytes one at a time, a millisecond apart: a terminal over a slow link.
+std::string decodeByteByByte(const std::string& bytes) {
+    InputDecoder d;
+    std::vector<DecodedInput> all;
+    int64_t now = 1000;
+    for (char c : bytes) {
+        d.feed(std::string(1, c), now);
+        now += 1000;
+        for (auto& in : d.take())
+            all.push_back(in);
+        EXPECT_LE(d.bufferedBytes(), InputDecoder::maxSequenceBytes);
+    }
+    d.expire(now + 10'000'000);
+    for (auto& in : d.take())
+        all.push_back(in);
+    return describe(all);
+}
+
+struct Case {
+    std::string input;
+    std::string expected;
+};
+
+void checkTable(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        EXPECT_EQ(decodeWhole(c.input), c.expected) << "input: " << printable(c.input);
+        EXPECT_EQ(decodeByteByByte(c.input), c.expected)
+            << "input byte by byte: " << printable(c.input);
+    }
+}
+
+TEST(InputDecoder, PrintableAsciiTypesItsByteOnTheUsKey) {
+    checkTable({
+        {"a", "+A'a' -A"},
+        {"A", "+A'A' -A"},
+        {" ", "+Space' ' -Space"},
+        {"1!", "+s2'1' -s2 +s2'!' -s2"},
+        {"~`", "+s41'~' -s41 +s41'`' -s41"},
+        {"[]{}", "+LeftBracket'[' -LeftBracket +RightBracket']' -RightBracket "
+                 "+LeftBracket'{' -LeftBracket +RightBracket'}' -RightBracket"},
+        {"?", "+s53'?' -s53"},
+    });
+}
+
+TEST(InputDecoder, ControlBytesAreLegacyKeys) {
+    checkTable({
+        {"\x7f", "+Backspace#08 -Backspace"},
+        {"\x08", "+Backspace#08 -Backspace"},
+        {"\t", "+Tab#09 -Tab"},
+        {"\r", "+Enter#0D -Enter"},
+        {"\n", "+Enter#0D -Enter"},
+        {"\x03", "+Ctrl +C#03 -C -Ctrl"}, // ISIG is off: Ctrl+C is a key
+        {"\x13", "+Ctrl +S#13 -S -Ctrl"},
+        {"\x10", "+Ctrl +P#10 -P -Ctrl"},
+        {"\x1a", "+Ctrl +Z#1A -Z -Ctrl"},
+        {std::string(1, '\0'), "+Ctrl +2#00 -2 -Ctrl"},
+        {"\x1c", "+Ctrl +Backslash#1C -Backslash -Ctrl"},
+        {"\x11", "Q"},
+    });
+}
+
+TEST(InputDecoder, CursorAndEditingKeysInEveryForm) {
+    checkTable({
+        // xterm ctlseqs normal and application cursor keys
+        {"\x1b[A", "+Up -Up"},
+        {"\x1b[B", "+Down -Down"},
+        {"\x1b[C", "+Right -Right"},
+        {"\x1b[D", "+Left -Left"},
+        {"\x1bOA", "+Up -Up"},
+        {"\x1b[H", "+Home -Home"},
+        {"\x1b[F", "+End -End"},
+        {"\x1bOH", "+Home -Home"},
+        {"\x1bOF", "+End -End"},
+        {"\x1b[E", "+KP5 -KP5"},
+        // VT220 CSI n ~, with the linux console and rxvt Home/End numbers
+        {"\x1b[1~", "+Home -Home"},
+        {"\x1b[2~", "+Ins -Ins"},
+        {"\x1b[3~", "+Del -Del"},
+        {"\x1b[4~", "+End -End"},
+        {"\x1b[5~", "+PgUp -PgUp"},
+        {"\x1b[6~", "+PgDn -PgDn"},
+        {"\x1b[7~", "+Home -Home"},
+        {"\x1b[8~", "+End -End"},
+        {"\x1b[Z", "+LShift +Tab -Tab -LShift"},
+    });
+}
+
+TEST(InputDecoder, XtermModifierParameterWrapsTheKey) {
+    checkTable({
+        {"\x1b[1;2A", "+LShift +Up -Up -LShift"},
+        {"\x1b[1;3B", "+Alt +Down -Down -Alt"},
+        {"\x1b[1;5C", "+Ctrl +Right -Right -Ctrl"},
+        {"\x1b[1;8D", "+LShift +Ctrl +Alt +Left -Left -Alt -Ctrl -LShift"},
+        {"\x1b[5;5~", "+Ctrl +PgUp -PgUp -Ctrl"},
+        {"\x1b[3;2~", "+LShift +Del -Del -LShift"},
+        {"\x1b[1;9A", "+Up -Up"}, // Meta is no PC key
+        {"\x1b[;5H", "+Ctrl +Home -Home -Ctrl"},
+        {"\x1bO5P", "+Ctrl +F1 -F1 -Ctrl"}, // old xterm: modifier alone after SS3
+        {"\x1bO1;2Q", "+LShift +F2 -F2 -LShift"},
+    });
+}
+
+TEST(InputDecoder, FunctionKeysInEveryForm) {
+    checkTable({
+        {"\x1bOP", "+F1 -F1"},
+        {"\x1bOQ", "+F2 -F2"},
+        {"\x1bOR", "+F3 -F3"},
+        {"\x1bOS", "+F4 -F4"},
+        {"\x1b[1;2P", "+LShift +F1 -F1 -LShift"},
+        {"\x1b[11~", "+F1 -F1"}, // VT220
+        {"\x1b[15~", "+F5 -F5"},
+        {"\x1b[17~", "+F6 -F6"},
+        {"\x1b[21~", "+F10 -F10"},
+        {"\x1b[21;2~", "+LShift +F10 -F10 -LShift"},
+        {"\x1b[23~", "+F11 -F11"},
+        {"\x1b[24~", "+F12 -F12"},
+        {"\x1b[[A", "+F1 -F1"}, // linux console
+        {"\x1b[[E", "+F5 -F5"},
+        {"\x1b[25~", "+LShift +F3 -F3 -LShift"}, // rxvt and linux console shifted keys
+        {"\x1b[34~", "+LShift +F10 -F10 -LShift"},
+    });
+}
+
+TEST(InputDecoder, RxvtForms) {
+    checkTable({
+        {"\x1b[2$", "+LShift +Ins -Ins -LShift"},
+        {"\x1b[5^", "+Ctrl +PgUp -PgUp -Ctrl"},
+        {"\x1b[3@", "+LShift +Ctrl +Del -Del -Ctrl -LShift"},
+        {"\x1b[11^", "+Ctrl +F1 -F1 -Ctrl"},
+        {"\x1b[a", "+LShift +Up -Up -LShift"},
+        {"\x1b[d", "+LShift +Left -Left -LShift"},
+        {"\x1bOc", "+Ctrl +Right -Right -Ctrl"},
+        {"\x1b\x1b[A", "+Alt +Up -Up -Alt"}, // Alt as an ESC before the sequence
+        {"\x1b\x1b[6~", "+Alt +PgDn -PgDn -Alt"},
+        {"\x1bOp", "+KP0 -KP0"},
+        {"\x1bOM", "+KPEnter -KPEnter"},
+    });
+}
+
+TEST(InputDecoder, EscapeAloneAltPrefixAndTimeout) {
+    checkTable({
+        {"\x1b", "+Esc -Esc"},
+        {"\x1b\x1b", "+Esc -Esc +Esc -Esc"},
+        {"\x1b\x1b\x1b", "+Esc -Esc +Esc -Esc +Esc -Esc"},
+        {"\x1bx", "+Alt +X -X -Alt"},
+        {"\x1b\x1bx", "+Esc -Esc +Alt +X -X -Alt"},
+        {"\x1b\r", "+Esc -Esc +Enter#0D -Enter"},
+        {"\x1b[", "+Alt +LeftBracket -LeftBracket -Alt"},
+        {"\x1bO", "+Alt +O -O -Alt"},
+    });
+}
+
+TEST(InputDecoder, LoneEscapeIsToldFromASequenceByTime) {
+    struct TimedCase {
+        int64_t gapUs;
+        std::string expected;
+    };
+    for (const TimedCase& c : std::vector<TimedCase>{
+             {10'000, "+Up -Up"},
+             {49'000, "+Up -Up"},
+             {50'000, "+Esc -Esc +LeftBracket'[' -LeftBracket +A'A' -A"},
+             {200'000, "+Esc -Esc +LeftBracket'[' -LeftBracket +A'A' -A"},
+         }) {
+        InputDecoder d;
+        d.feed("\x1b", 0);
+        EXPECT_EQ(d.deadlineUs(), InputDecoder::escapeTimeoutUs);
+        d.feed("[A", c.gapUs);
+        EXPECT_EQ(describe(d.take()), c.expected) << "gap " << c.gapUs << " us";
+        EXPECT_EQ(d.deadlineUs(), -1);
+    }
+    // expire() alone resolves a waiting Esc, but not before its time.
+    InputDecoder d;
+    d.feed("\x1b", 0);
+    d.expire(InputDecoder::escapeTimeoutUs - 1);
+    EXPECT_EQ(describe(d.take()), "");
+    d.expire(InputDecoder::escapeTimeoutUs);
+    EXPECT_EQ(describe(d.take()), "+Esc -Esc");
+}
+
+TEST(InputDecoder, BracketedPasteIsTypedNeverRead) {
+    checkTable({
+        {"\x1b[200~ab\x1b[201~", "+A'a' -A +B'b' -B"},
+        // sequences, Ctrl+Q and the prefix inside a paste are text or dropped, not keys
+        {"\x1b[200~\x1b[A\x11\x1dq\x1b[201~", "+LeftBracket'[' -LeftBracket +A'A' -A +Q'q' -Q"},
+        {"\x1b[200~a\r\nb\nc\rd\x1b[201~",
+         "+A'a' -A +Enter#0D -Enter +B'b' -B +Enter#0D -Enter +C'c' -C +Enter#0D -Enter +D'd' -D"},
+        {"\x1b[200~\t\xc3\xa9\x1b[201~", "+Tab#09 -Tab +s0#82 -s0"},
+        // an end marker that breaks off is pasted text too
+        {"\x1b[200~\x1b[201x\x1b[201~", "+LeftBracket'[' -LeftBracket +2'2' -2 +s11'0' -s11 "
+                                        "+s2'1' -s2 +X'x' -X"},
+        // after the paste, keys are keys again
+        {"\x1b[200~a\x1b[201~\x1b[A", "+A'a' -A +Up -Up"},
+        {"\x1b[201~", ""},
+    });
+}
+
+TEST(InputDecoder, PasteWithoutEndStopsAfterSilence) {
+    InputDecoder d;
+    d.feed("\x1b[200~a", 0);
+    d.expire(InputDecoder::pasteTimeoutUs);
+    d.feed("\x11", InputDecoder::pasteTimeoutUs + 1);
+    EXPECT_EQ(describe(d.take()), "+A'a' -A Q");
+}
+
+TEST(InputDecoder, Utf8BecomesCp437OrIsDropped) {
+    checkTable({
+        {"\xc3\xa9", "+s0#82 -s0"},        // é
+        {"\xe2\x95\x94", "+s0#C9 -s0"},    // ╔
+        {"\xe2\x98\xba", "+s0#01 -s0"},    // ☺
+        {"\xc3\x9f", "+s0#E1 -s0"},        // ß
+        {"\xe2\x82\xac", ""},              // € is not in the code page
+        {"\xf0\x9f\x98\x80x", "+X'x' -X"}, // nor are emoji
+        {"\xff\xfe", ""},                  // never valid in UTF-8
+        {"\xc0\x80", ""},                  // overlong
+        {"\xed\xa0\x80", ""},              // a surrogate
+        {"\xf4\x90\x80\x80", ""},          // past U+10FFFF
+        {"\xe2\x95y", "+Y'y' -Y"},         // broken off: the breaking byte still counts
+        {"\x80", ""},
+    });
+}
+
+TEST(InputDecoder, PrefixKeyGivesKeysALegacyTerminalCannotSend) {
+    checkTable({
+        {"\x1d"
+         "c",
+         "+CapsLock -CapsLock L40"},
+        {"\x1d"
+         "C",
+         "+CapsLock -CapsLock L40"},
+        {"\x1d"
+         "n",
+         "+NumLock -NumLock L20"},
+        {"\x1d"
+         "s",
+         "+ScrollLock -ScrollLock L10"},
+        {"\x1d"
+         "c\x1d"
+         "n\x1d"
+         "c",
+         "+CapsLock -CapsLock L40 +NumLock -NumLock L60 "
+         "+CapsLock -CapsLock L20"},
+        {"\x1d"
+         "l",
+         "+LShift -LShift"},
+        {"\x1d"
+         "r",
+         "+RShift -RShift"},
+        {"\x1d"
+         "t",
+         "+Ctrl -Ctrl"},
+        {"\x1d"
+         "a",
+         "+Alt -Alt"},
+        {"\x1d"
+         "d",
+         "+Ctrl +Alt +Del -Del -Alt -Ctrl"},
+        {"\x1d"
+         "b",
+         "+Ctrl +Break -Break -Ctrl"},
+        {"\x1d"
+         "p",
+         "+LShift +PrtSc -PrtSc -LShift"},
+        {"\x1d"
+         "q",
+         "Q"},
+        {"\x1d\x1d", "+Ctrl +RightBracket#1D -RightBracket -Ctrl"},
+        {"\x1d"
+         "zx",
+         "+X'x' -X"},                   // a letter with no meaning is dropped
+        {"\x1d\x1b[6~", "+PgDn -PgDn"}, // anything else cancels the prefix
+    });
+}
+
+TEST(InputDecoder, LockCountIsKept) {
+    InputDecoder d;
+    d.feed("\x1d"
+           "c\x1d"
+           "s",
+           0);
+    EXPECT_EQ(d.locks(), platform::kbflag::capsLock | platform::kbflag::scrollLock);
+    d.feed("\x1d"
+           "c",
+           0);
+    EXPECT_EQ(d.locks(), platform::kbflag::scrollLock);
+}
+
+TEST(InputDecoder, RepliesToQueries) {
+    checkTable({
+        {"\x1b[?15u", "F15"},
+        {"\x1b[?0u", "F0"},
+        {"\x1b[?62;22c", "DA"},
+        {"\x1b[?1u\x1b[?64;1;9c", "F1 DA"},
+        {"\x1b[97;5u", ""}, // kitty key events are not enabled yet
+    });
+}
+
+TEST(InputDecoder, MalformedAndUnknownSequencesAreDroppedWhole) {
+    checkTable({
+        {"\x1b[99~x", "+X'x' -X"},
+        {"\x1b[1;2;3;4;5;6;7;8;9Ax", "+X'x' -X"}, // too many parameters
+        {"\x1b[?5Ax", "+X'x' -X"},                // a private marker on a key
+        {"\x1b[1?Ax", "+X'x' -X"},                // a marker after digits
+        {"\x1b[2Ax", "+X'x' -X"},                 // cursor keys take 1 only
+        {"\x1b[1;5!~x", "+X'x' -X"},              // an intermediate byte
+        {"\x1b[Mx", "+X'x' -X"},                  // mouse reports are not enabled
+        {"\x1b[[Zx", "+X'x' -X"},                 // linux console has F1..F5 only
+        {"\x1b[1;5\x03", "+Ctrl +C#03 -C -Ctrl"}, // a control byte breaks it off
+        {"\x1b[12;3\x1b[A", "+Up -Up"},           // a new ESC starts again
+        {"\x1bO5", ""},                           // cut short, then the timeout
+        {"\x1b[65536;65536;99999999~", ""},
+    });
+}
+
+TEST(InputDecoder, OverlongSequenceIsDroppedAndTheBufferStaysBounded) {
+    InputDecoder d;
+    d.feed("\x1b[", 0);
+    for (int i = 0; i < 1000; ++i) {
+        d.feed("1;", i);
+        ASSERT_LE(d.bufferedBytes(), InputDecoder::maxSequenceBytes);
+    }
+    d.feed("~x", 1000);
+    EXPECT_EQ(describe(d.take()), "+X'x' -X");
+}
+
+} // namespace
+} // namespace pcp::terminal
