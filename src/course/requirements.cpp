@@ -108,6 +108,11 @@ std::vector<ModuleRequirements> allRequirements() {
     };
     for (int module = firstDataModule; module <= lastDataModule; ++module)
         add(shellRequirements(module));
+    add(keyboardExplorerRequirements());
+    add(printerLessonRequirements());
+    add(editingRequirements());
+    add(dosRequirements());
+    add(basicRequirements());
     return lists;
 }
 

@@ -57,6 +57,11 @@ struct ModuleRequirements {
 
 // The lists, one function per part of the course code that has needs.
 ModuleRequirements shellRequirements(int module); // start screens, menu pages, modules 1, 2, 8
+ModuleRequirements keyboardExplorerRequirements(); // module 3, lessons/
+ModuleRequirements printerLessonRequirements();    // module 4, lessons/
+ModuleRequirements editingRequirements();          // module 5, editing/
+ModuleRequirements dosRequirements();              // module 6, dos/
+ModuleRequirements basicRequirements();            // module 7, basic/
 
 // Every module's requirements; modules without a list yet are absent.
 std::vector<ModuleRequirements> allRequirements();

@@ -99,6 +99,15 @@ uint32_t CourseClock::tickCount(int64_t courseMicros) const {
         std::min<int64_t>(timeOfDay * ticksPerDay / usPerDay, ticksPerDay - 1));
 }
 
+int64_t CourseClock::nextTickMicros(int64_t courseMicros) const {
+    const int64_t local = localMicros(courseMicros);
+    const int64_t timeOfDay = local - floorDiv(local, usPerDay) * usPerDay;
+    const int64_t tick = timeOfDay * ticksPerDay / usPerDay;
+    // The first microsecond at which the tick count is tick + 1 (or the next midnight).
+    const int64_t next = ((tick + 1) * usPerDay + ticksPerDay - 1) / ticksPerDay;
+    return courseMicros + std::max<int64_t>(next - timeOfDay, 1);
+}
+
 uint8_t CourseClock::midnightFlag(int64_t courseMicros) const {
     const int64_t days = floorDiv(localMicros(courseMicros), usPerDay) - referenceDay_;
     return static_cast<uint8_t>(std::clamp<int64_t>(days, 0, 255));

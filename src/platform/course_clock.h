@@ -51,6 +51,8 @@ class CourseClock {
     // (saturating at 255), so seconds derived from both keep growing across midnight.
     uint32_t tickCount(int64_t courseMicros) const;
     uint8_t midnightFlag(int64_t courseMicros) const;
+    // The course time of the next tick: until then nothing the timer shows changes.
+    int64_t nextTickMicros(int64_t courseMicros) const;
 
     void setHostClockSetter(HostClockSetter* setter) { hostSetter_ = setter; }
     // True when the last set was refused by the host (reported once by the host itself).

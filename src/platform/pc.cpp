@@ -20,6 +20,13 @@ void Pc::poll() {
     polling_ = false;
 }
 
+int64_t Pc::nextChangeUs() const {
+    int64_t next = clock.nextTickMicros(nowUs_);
+    const int64_t toneEnd = speaker.queueEndUs();
+    if (toneEnd > nowUs_ && toneEnd < next) next = toneEnd;
+    return next;
+}
+
 TimerSnapshot Pc::readTimer() {
     poll();
     return TimerSnapshot{clock.tickCount(nowUs_), clock.midnightFlag(nowUs_)};

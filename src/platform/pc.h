@@ -58,6 +58,11 @@ class Pc {
     int64_t nowUs() const { return nowUs_; }
     void setNowUs(int64_t us) { nowUs_ = us; }
 
+    // The next course time at which something the course can see changes without input: the
+    // timer's next tick or the end of the queued tones. A host with nothing to do may sleep
+    // until then, or until input comes.
+    int64_t nextChangeUs() const;
+
     // Polling primitives: each passes through poll() first.
     TimerSnapshot readTimer();
     uint8_t readKeyboardFlags();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/terminal/terminal_host.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <poll.h>
@@ -92,7 +93,7 @@ void TerminalHost::poll(platform::Pc& pc) {
     if (activity)
         lastActivityUs_ = now;
     else if (now - lastActivityUs_ >= idleAfterUs)
-        waitForInput(now);
+        waitForInput(pc, now);
 }
 
 bool TerminalHost::readInput(int64_t nowUs) {
@@ -143,10 +144,19 @@ void TerminalHost::present(platform::Pc& pc, int64_t nowUs) {
     lastFrameUs_ = nowUs;
 }
 
-void TerminalHost::waitForInput(int64_t nowUs) {
-    int timeoutMs = idleWaitMs;
+void TerminalHost::waitForInput(const platform::Pc& pc, int64_t nowUs) {
+    // Nothing the course can see changes before the timer's next tick or the end of the
+    // queued tones, so an idle course sleeps until then, or until input, a due frame, the
+    // next blink or the decoder's Esc timeout.
+    int64_t wakeUs = std::min(pc.nextChangeUs(), nowUs + maxIdleWaitUs);
+    wakeUs = std::min(wakeUs, (nowUs / blinkHalfPeriodUs + 1) * blinkHalfPeriodUs);
+    if (pc.video.generation() != drawnGeneration_) wakeUs = std::min(wakeUs, lastFrameUs_ + frameIntervalUs);
     const int64_t deadline = decoder_.deadlineUs();
-    if (deadline >= 0 && deadline <= nowUs) timeoutMs = 0;
+    if (deadline >= 0) wakeUs = std::min(wakeUs, deadline);
+    // poll() counts whole milliseconds: round up so the wait ends after the change, not
+    // just before it.
+    const int timeoutMs =
+        wakeUs <= nowUs ? 0 : static_cast<int>((wakeUs - nowUs + 999) / 1000);
     pollfd fd{inputFd_, POLLIN, 0};
     // Input or a signal ends the wait early; either is handled by the next poll.
     quietAfterWait_ = ::poll(&fd, 1, timeoutMs) == 0;

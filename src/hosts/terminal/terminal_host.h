@@ -19,7 +19,7 @@ class TerminalHost : public platform::HostHooks {
     static constexpr int64_t frameIntervalUs = 1'000'000 / 60;
     static constexpr int64_t blinkHalfPeriodUs = 266'667; // the CGA's 16 frames at 60 Hz
     static constexpr int64_t idleAfterUs = 1'000;         // polling this long with nothing new
-    static constexpr int idleWaitMs = 1;                  // ... waits this long for input
+    static constexpr int64_t maxIdleWaitUs = 50'000;      // ... then waits for input at most this long
 
     // inputFd and outputFd are for tests (a pseudo-terminal); the program uses stdin/stdout.
     explicit TerminalHost(platform::KeyEventSink& keyboard, int inputFd = 0, int outputFd = 1);
@@ -52,7 +52,7 @@ class TerminalHost : public platform::HostHooks {
     bool readInput(int64_t nowUs);
     void deliver();
     void present(platform::Pc& pc, int64_t nowUs);
-    void waitForInput(int64_t nowUs);
+    void waitForInput(const platform::Pc& pc, int64_t nowUs);
 
     platform::KeyEventSink& keyboard_;
     int inputFd_ = 0;
