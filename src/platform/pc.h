@@ -12,6 +12,7 @@
 #include "platform/bios.h"
 #include "platform/course_clock.h"
 #include "platform/file_store.h"
+#include "platform/music.h"
 #include "platform/printer.h"
 #include "platform/speaker.h"
 #include "platform/video.h"
@@ -74,6 +75,14 @@ class Pc {
     // queued before it have finished and returns once it starts; in background mode it waits
     // only while the queue is full. A duration of 0 stops the sound and empties the queue.
     void sound(double frequencyHz, double durationTicks);
+
+    // Plays a string of the music language (notes, pauses, T, L, O, N, <, >, MN, ML, MS, MF,
+    // MB): in foreground mode each note waits for the one before it, in background mode the
+    // notes go to the queue of 32 and only a full queue waits. Tempo, length, octave and the
+    // modes carry from one string to the next. A malformed string plays nothing past the
+    // fault and returns false.
+    bool playMusic(std::string_view music);
+    MusicState music;
 
   private:
     HostHooks* host_ = nullptr;
