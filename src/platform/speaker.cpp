@@ -12,22 +12,27 @@ int64_t ticksToMicros(double ticks) {
 }
 
 void Speaker::forget(int64_t nowUs) {
-    while (!queued_.empty() && queued_.front().endUs() <= nowUs) queued_.pop_front();
+    while (!queued_.empty() && queued_.front().segment.endUs() <= nowUs) queued_.pop_front();
 }
 
 int Speaker::pending(int64_t nowUs) const {
-    return static_cast<int>(std::count_if(queued_.begin(), queued_.end(),
-                                          [&](const ToneSegment& s) { return s.endUs() > nowUs; }));
+    // An entry counts until its last segment has finished.
+    int count = 0;
+    for (std::size_t i = 0; i < queued_.size(); ++i) {
+        const bool last = i + 1 == queued_.size() || queued_[i + 1].part != Part::restOfNote;
+        if (last && queued_[i].segment.endUs() > nowUs) ++count;
+    }
+    return count;
 }
 
-void Speaker::append(int64_t nowUs, double frequencyHz, int64_t durationUs) {
+void Speaker::append(int64_t nowUs, double frequencyHz, int64_t durationUs, Part part) {
     forget(nowUs);
     ToneSegment s;
     s.startUs = std::max(nowUs, queueEnd_);
     s.durationUs = std::max<int64_t>(durationUs, 0);
     s.frequencyHz = (frequencyHz >= silentFrequencyHz || frequencyHz < 37.0) ? 0.0 : frequencyHz;
     queueEnd_ = s.endUs();
-    queued_.push_back(s);
+    queued_.push_back(Queued{s, part});
     commands_.push_back(SpeakerCommand{SpeakerCommand::Kind::play, s});
 }
 

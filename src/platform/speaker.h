@@ -46,12 +46,14 @@ class Speaker {
 
     // Course time at which everything queued so far has finished.
     int64_t queueEndUs() const { return queueEnd_; }
-    // Segments queued or sounding at nowUs.
+    // Queue entries queued or sounding at nowUs. A note and the rest after it are one entry.
     int pending(int64_t nowUs) const;
 
+    enum class Part : uint8_t { entry, restOfNote };
     // Appends a segment after everything queued (or at nowUs when the queue has run dry).
-    // Frequencies of 32767 Hz and above, or below 37 Hz, are silence.
-    void append(int64_t nowUs, double frequencyHz, int64_t durationUs);
+    // Frequencies of 32767 Hz and above, or below 37 Hz, are silence. A restOfNote segment
+    // belongs to the queue entry before it.
+    void append(int64_t nowUs, double frequencyHz, int64_t durationUs, Part part = Part::entry);
     // Stops the sound and empties the whole queue.
     void stopAll(int64_t nowUs);
 
@@ -69,7 +71,11 @@ class Speaker {
   private:
     void forget(int64_t nowUs);
 
-    std::deque<ToneSegment> queued_;
+    struct Queued {
+        ToneSegment segment;
+        Part part = Part::entry;
+    };
+    std::deque<Queued> queued_;
     int64_t queueEnd_ = 0;
     std::vector<SoundEvent> events_;
     std::vector<SpeakerCommand> commands_;

@@ -170,6 +170,9 @@ SequenceMeaning parseCsi(const SequenceParameters& p, char final) {
         if (final == 'u' && p.intermediate == 0)
             return SequenceMeaning{Kind::keyboardFlags, {}, p.value(0, 0)};
         if (final == 'c' && p.intermediate == 0) return SequenceMeaning{Kind::deviceAttributes};
+        // DECRPM, the answer to DECRQM: CSI ? mode ; state $ y.
+        if (final == 'y' && p.intermediate == '$' && p.count == 2)
+            return SequenceMeaning{Kind::modeReport, {}, p.value(0, 0), p.value(1, 0)};
         return {};
     }
     if (p.privateMarker != 0 || p.intermediate != 0) return {};
@@ -187,12 +190,12 @@ SequenceMeaning parseCsi(const SequenceParameters& p, char final) {
         return {};
     }
     if (final == '[' && p.count == 0) return SequenceMeaning{Kind::linuxFunction};
-    if (final == 'Z' && p.count == 0) return key(grey(scan::tab), modifier::shift); // back tab
+    if (final == 'Z' && p.count == 0) return key(plain(scan::tab), modifier::shift); // back tab
     if (final >= 'a' && final <= 'd' && p.count == 0) {
         // rxvt Shift+cursor keys: CSI a .. CSI d.
         return key(*letterKey(static_cast<char>(final - 'a' + 'A')), modifier::shift);
     }
-    if (final == 'u') return {}; // kitty key events: parsed when the protocol is enabled
+    if (final == 'u') return SequenceMeaning{Kind::kittyKey};
     if (const auto k = letterKey(final)) {
         // xterm CSI A, CSI 1 ; m A (and the same for H F E P Q R S).
         if (p.count > 2 || p.value(0, 1) != 1) return {};
@@ -234,6 +237,12 @@ SequenceMeaning parseSs3(const SequenceParameters& p, char final) {
     default:
         return {};
     }
+}
+
+std::optional<KeyStroke> functionalKey(int number, char final) {
+    if (final == '~') return numberedKey(number);
+    if (number != 1) return std::nullopt;
+    return letterKey(final);
 }
 
 std::optional<KeyStroke> parseLinuxFunction(char letter) {

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Module 7: the imitated BASIC interpreter. Title pages with moving dots, an imitated DOS
+// prompt where BASIC is started, practice pages with BASIC's direct mode, a keyword ticker.
+// Nothing typed is executed: the first word of a line is looked up in a small table and
+// answered with imitated output.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "course/basic/basic_state.h"
+#include "course/course.h"
+
+namespace pcp::course {
+
+class BasicModule final : public Module {
+  public:
+    explicit BasicModule(Course& course) : c_(course) {}
+    void entry() override { runBasicModule(); }
+
+    // The routines are public so that tests can drive them one by one.
+
+    // --- pages (basic_pages.cpp)
+    void runBasicModule();
+    void setUpModuleState();
+    void infoPageWait();
+    void imitatedDosPrompt();
+    void practiceLoop();
+    void keywordTicker();
+    void keyLineOn();
+    void keyLineOff();
+
+    // --- practice line (practice_line.cpp)
+    void runPracticeLine();
+    void readPracticeLine();
+    void nextBasicWord();
+    void lookUpBasicCommand();
+    void newPracticeLine();
+    void scrollPracticeArea();
+    void clearPracticeArea();
+    void clearLessonArea();
+    void showExplanation(int16_t unit);
+    void printBasicMessage(int16_t code);
+    void unrecognisedLine();
+    // Row 25 as the function-key line shows it now: the keys' texts when the line is on,
+    // blanks when it is off, in the current colours.
+    void drawFunctionKeyLine();
+
+    // --- imitated programs and commands (imitated_commands.cpp)
+    BasicProgram programInEffect() const;
+    void runCommandHandler();
+    void runEffectiveProgram();
+    void imitateClockRun();
+    void imitateEndlessRun();
+    void runWait();
+    // The time of day as TIME$ shows it, to the nearest second.
+    std::string currentTime() const;
+
+    // --- moving dots (dots_animation.cpp)
+    void buildAnimation();
+    void animationStep();
+
+    BasicPracticeState bs;
+
+  private:
+    // pages
+    void titlePage();
+    void animatedPage();
+    void lessonBeforePrompt();
+    void dosPromptPage();
+    void firstPracticePage();
+    void practicePage();
+    void lastPracticePage();
+    void tickerPage();
+    bool tickerPass(); // false when an action ended it
+    void pageColours();
+    void pageColoursWithBorder();
+
+    // practice line
+    void editingKey(uint8_t scanCode, bool backspace);
+    void setInsertMode(bool on);
+    void printInArea(int column, std::string_view text);
+
+    // commands
+    void listCommand();
+    void llistCommand();
+    void runCommand();
+    void runQuotedCommand();
+    void runNamedProgram();
+    void loadQuotedCommand();
+    void loadCommand();
+    void saveQuotedCommand();
+    void saveCommand();
+    void lineFortyCommand();
+    void nextParameter();
+    void message(int16_t code);
+
+    // animation
+    void streamA();
+    void streamB();
+    void streamC();
+    void streamD();
+    void streamE();
+    void streamF();
+    void printBand(const std::string& trail, int position, int row, int column, int cells);
+    void printBandCell(const std::string& trail, int position, int row, int column);
+    void showUnit(int16_t unit);
+
+    // shared helpers
+    void drawUnit(int16_t row, int16_t column, int16_t height, int16_t width, int16_t code,
+                  int16_t fore, int16_t back);
+    void textColours(int16_t fore, int16_t back);
+    void cursorAt(int row, int column, bool visible) { c_.moveCursor(row, column, visible); }
+    bool actionPending() const { return c_.st.pendingAction != action::none; }
+
+    Course& c_;
+};
+
+// 1-based string helpers with BASIC's bounds: a position outside the string reads nothing.
+namespace basic_text {
+// The character at position (1-based), or 0 when there is none.
+char at(const std::string& s, int position);
+// Up to n characters from position (1-based); empty past the end.
+std::string mid(const std::string& s, int position, int n);
+bool onlyBlanks(const std::string& s);
+} // namespace basic_text
+
+} // namespace pcp::course
