@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // pcprimer: options, the data directory, the emulated PC, the course, and the host it runs on.
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -15,51 +16,62 @@
 #include "hosts/common/data_directory.h"
 #include "hosts/common/directory_file_store.h"
 #include "hosts/common/file_printer.h"
+#include "hosts/common/host_clock.h"
+#include "hosts/common/lp_printer.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/terminal/terminal_host.h"
 #include "platform/pc.h"
 #include "render/screen_image.h"
+#if PCPRIMER_WITH_SDL
+#include "hosts/audio/audio_out.h"
+#include "hosts/sdl/sdl_host.h"
+#endif
 
 namespace {
 
 using pcp::app::HostChoice;
 using pcp::app::Options;
 
-int64_t hostLocalMicros() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return (static_cast<int64_t>(now.tv_sec) + local.tm_gmtoff) * 1'000'000 + now.tv_nsec / 1000;
-}
-
-// Lets the imitated DATE and TIME set this computer's clock (--set-host-clock only). A refusal
-// is said once; the course clock keeps the new value either way.
-class SystemClockSetter final : public pcp::platform::HostClockSetter {
+// The extras every interactive host gets: sound (when the host plays none itself) and the
+// spooler's idle rule, around the host's own poll.
+class ExtrasHost final : public pcp::platform::HostHooks {
   public:
-    bool setHostClock(const pcp::platform::DateTime& when) override {
-        tm local{};
-        local.tm_year = when.year - 1900;
-        local.tm_mon = when.month - 1;
-        local.tm_mday = when.day;
-        local.tm_hour = when.hour;
-        local.tm_min = when.minute;
-        local.tm_sec = when.second;
-        local.tm_isdst = -1;
-        const time_t seconds = mktime(&local);
-        timespec ts{seconds, static_cast<long>(when.hundredths) * 10'000'000L};
-        if (seconds != static_cast<time_t>(-1) && clock_settime(CLOCK_REALTIME, &ts) == 0)
-            return true;
-        if (!reported_) {
-            std::perror("pcprimer: the computer's clock was not set");
-            reported_ = true;
-        }
-        return false;
+    ExtrasHost(pcp::platform::HostHooks& inner, pcp::hosts::LpPrinter* printer)
+        : inner_(inner), printer_(printer) {}
+#if PCPRIMER_WITH_SDL
+    void setAudio(pcp::audio::AudioOut* audio) {
+        audio_ = audio;
+    }
+#endif
+    void poll(pcp::platform::Pc& pc) override {
+#if PCPRIMER_WITH_SDL
+        if (audio_ != nullptr) audio_->feed(pc);
+#endif
+        if (printer_ != nullptr) printer_->tick();
+        inner_.poll(pc);
     }
 
   private:
-    bool reported_ = false;
+    pcp::platform::HostHooks& inner_;
+    pcp::hosts::LpPrinter* printer_ = nullptr;
+#if PCPRIMER_WITH_SDL
+    pcp::audio::AudioOut* audio_ = nullptr;
+#endif
 };
+
+bool displayAvailable() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// Runs the course until it ends or the user quits.
+void runCourse(pcp::course::Course& course) {
+    try {
+        course.startProgram();
+    } catch (const pcp::platform::QuitRequested&) {
+    }
+}
 
 bool readWholeFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -78,7 +90,8 @@ int main(int argc, char** argv) {
     std::string error;
     const std::string printerPath = pcp::hosts::defaultPrinterPath();
     if (!pcp::app::parseOptions(args, options, error)) {
-        std::cerr << "pcprimer: " << error << "\n" << "Try 'pcprimer --help'.\n";
+        std::cerr << "pcprimer: " << error << "\n"
+                  << "Try 'pcprimer --help'.\n";
         return 2;
     }
     if (options.help) {
@@ -129,18 +142,20 @@ int main(int argc, char** argv) {
     pcp::platform::Pc pc;
     pc.files = &files;
     if (options.display40)
-        pc.bios.equipmentByte = (pc.bios.equipmentByte & ~0x30) | pcp::platform::equipment::colour40;
+        pc.bios.equipmentByte =
+            (pc.bios.equipmentByte & ~0x30) | pcp::platform::equipment::colour40;
     else if (options.mono)
         pc.bios.equipmentByte = (pc.bios.equipmentByte & ~0x30) | pcp::platform::equipment::mono80;
-    pc.video.setAdapter(options.mono ? pcp::platform::Adapter::mono : pcp::platform::Adapter::colour);
+    pc.video.setAdapter(options.mono ? pcp::platform::Adapter::mono
+                                     : pcp::platform::Adapter::colour);
 
     if (options.clock)
         pc.clock.setStart(*options.clock);
     else if (options.host == HostChoice::headless)
         pc.clock.setStart(pcp::platform::DateTime{1985, 6, 3, 9, 0, 0, 0});
     else
-        pc.clock.setStart(hostLocalMicros());
-    SystemClockSetter clockSetter;
+        pc.clock.setStart(pcp::hosts::hostLocalMicros());
+    pcp::hosts::SystemClockSetter clockSetter(std::cerr);
     if (options.setHostClock) pc.clock.setHostClockSetter(&clockSetter);
 
     pcp::components::Components components(pc);
@@ -149,14 +164,18 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Printouts: a file (by default in the user's data directory), or none. The headless host
-    // also keeps what was printed for its `printer` command.
+    // Printouts: a file (by default in the user's data directory), the spooler, or none. The
+    // headless host also keeps what was printed for its `printer` command.
     std::unique_ptr<pcp::hosts::FilePrinter> filePrinter;
+    std::unique_ptr<pcp::hosts::LpPrinter> lpPrinter;
     pcp::hosts::AbsentPrinter absentPrinter;
     pcp::platform::PrinterDestination* destination = nullptr;
     const std::string printer = options.printer.value_or(printerPath);
-    if (printer == "none" || printer == "lp") {
+    if (printer == "none") {
         destination = &absentPrinter;
+    } else if (printer == "lp") {
+        lpPrinter = std::make_unique<pcp::hosts::LpPrinter>();
+        destination = lpPrinter.get();
     } else if (options.host != HostChoice::headless || options.printer) {
         filePrinter = std::make_unique<pcp::hosts::FilePrinter>(printer);
         destination = filePrinter.get();
@@ -166,8 +185,8 @@ int main(int argc, char** argv) {
     pcp::course::Course course(pc, components);
 
     if (options.host == HostChoice::headless) {
-        pcp::hosts::HeadlessHost host(std::move(script), std::cout, components.keyboard,
-                                      &course.st, &components.keyboard, font.get());
+        pcp::hosts::HeadlessHost host(std::move(script), std::cout, components.keyboard, &course.st,
+                                      &components.keyboard, font.get());
         host.setPrinterDestination(destination);
         pc.setHost(&host);
         try {
@@ -178,19 +197,46 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+#if PCPRIMER_WITH_SDL
+    pcp::audio::AudioOut audio;
+    if (!options.noSound) {
+        std::string why;
+        if (!audio.open(why)) std::cerr << "pcprimer: no sound (" << why << "); going on silent\n";
+    }
+    pcp::audio::AudioOut* sound = audio.isOpen() ? &audio : nullptr;
+
+    const bool tryWindow = options.host == HostChoice::window ||
+                           (options.host == HostChoice::automatic && displayAvailable());
+    if (tryWindow) {
+        pcp::sdl::SdlHost window(components.keyboard, font.get(), sound);
+        std::string why;
+        if (window.start(why)) {
+            ExtrasHost host(window, lpPrinter.get());
+            pc.setHost(&host);
+            runCourse(course);
+            pc.setHost(nullptr);
+            window.stop();
+            return 0;
+        }
+        std::cerr << "pcprimer: " << why << "; using the terminal\n";
+    }
+#else
     if (options.host == HostChoice::window)
-        std::cerr << "pcprimer: the window host is not built into this program yet; using the "
+        std::cerr << "pcprimer: this program was built without the window host; using the "
                      "terminal\n";
-    pcp::terminal::TerminalHost host(components.keyboard);
-    if (!host.start()) {
-        std::cerr << "pcprimer: " << host.startError() << "\n";
+#endif
+    pcp::terminal::TerminalHost terminal(components.keyboard);
+    if (!terminal.start()) {
+        std::cerr << "pcprimer: " << terminal.startError() << "\n";
         return 1;
     }
+    ExtrasHost host(terminal, lpPrinter.get());
+#if PCPRIMER_WITH_SDL
+    host.setAudio(sound);
+#endif
     pc.setHost(&host);
-    try {
-        course.startProgram();
-    } catch (const pcp::platform::QuitRequested&) {
-    }
-    host.stop();
+    runCourse(course);
+    pc.setHost(nullptr);
+    terminal.stop();
     return 0;
 }

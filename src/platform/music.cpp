@@ -29,9 +29,12 @@ int letterHalfTones(char letter) {
 
 int64_t soundingPartUs(int64_t totalUs, Articulation articulation) {
     switch (articulation) {
-    case Articulation::legato: return totalUs;
-    case Articulation::staccato: return totalUs * 3 / 4;
-    case Articulation::normal: break;
+    case Articulation::legato:
+        return totalUs;
+    case Articulation::staccato:
+        return totalUs * 3 / 4;
+    case Articulation::normal:
+        break;
     }
     return totalUs * 7 / 8;
 }
@@ -50,7 +53,8 @@ int64_t noteDurationUs(int tempo, int length, int dots) {
 }
 
 bool MusicReader::atEnd() {
-    while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
+    while (pos_ < text_.size() && text_[pos_] == ' ')
+        ++pos_;
     return pos_ >= text_.size();
 }
 
@@ -223,9 +227,11 @@ bool Pc::playMusic(std::string_view text) {
         // Foreground: a note starts once everything before it has finished, so the program
         // goes on while the last one sounds. Background: only a full queue waits.
         if (speaker.background) {
-            while (speaker.pending(nowUs_) >= Speaker::backgroundQueueLimit) poll();
+            while (speaker.pending(nowUs_) >= Speaker::backgroundQueueLimit)
+                poll();
         } else {
-            while (speaker.queueEndUs() > nowUs_) poll();
+            while (speaker.queueEndUs() > nowUs_)
+                poll();
         }
         speaker.append(nowUs_, note.frequencyHz, note.soundingUs);
         if (note.restUs > 0) speaker.append(nowUs_, 0.0, note.restUs, Speaker::Part::restOfNote);

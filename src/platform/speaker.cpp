@@ -12,7 +12,8 @@ int64_t ticksToMicros(double ticks) {
 }
 
 void Speaker::forget(int64_t nowUs) {
-    while (!queued_.empty() && queued_.front().segment.endUs() <= nowUs) queued_.pop_front();
+    while (!queued_.empty() && queued_.front().segment.endUs() <= nowUs)
+        queued_.pop_front();
 }
 
 int Speaker::pending(int64_t nowUs) const {

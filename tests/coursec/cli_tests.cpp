@@ -19,16 +19,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Module 3 as the course code needs it today: a first page and the course menu page 115,
+// Module 8 as the course code needs it: the closing page and the course menu page 2,
 // whose items lie under the menu bar (rows 6 to 12, columns 5 to 54).
-const char* const menuModule = "module 3\n"
+const char* const menuModule = "module 8\n"
                                "unit 1 at 1,1 size 1x20 colour 15 on 1\n"
                                "|The keyboard\n"
                                "unit 2 at 6,5 size 7x50 colour 7 on 1 mono 7 on 0\n"
                                "|1  Start\n"
                                "|2  Using the course\n"
                                "page 1: 1\n"
-                               "page 115: 2\n";
+                               "page 2: 2\n";
 
 class CoursecCommand : public ::testing::Test {
   protected:
@@ -69,12 +69,12 @@ class CoursecCommand : public ::testing::Test {
 };
 
 TEST_F(CoursecCommand, BuildWritesFilesTheComponentsLoad) {
-    const std::string source = writeSource("03-keyboard.course", menuModule);
+    const std::string source = writeSource("08-closing.course", menuModule);
     const fs::path data = dir_ / "out" / "us";
     ASSERT_EQ(run({"build", "--out", data.string(), source}), pcp::coursec::exitOk) << err_;
     EXPECT_EQ(filesIn(data),
-              (std::vector<std::string>{"C2DUTBL.COL", "C2DUTBL.MON", "C2PGTBL.COL", "C2PGTBL.MON",
-                                        "C2TEXT.DAT", "PTSCNMRI.CIM", "SCOREADU.CIM"}));
+              (std::vector<std::string>{"C7DUTBL.COL", "C7DUTBL.MON", "C7PGTBL.COL", "C7PGTBL.MON",
+                                        "C7TEXT.DAT", "PTSCNMRI.CIM", "SCOREADU.CIM"}));
 
     pcp::platform::MemoryFileStore store;
     for (const std::string& name : filesIn(data)) {
@@ -86,17 +86,17 @@ TEST_F(CoursecCommand, BuildWritesFilesTheComponentsLoad) {
     pcp::components::Components components(pc);
     std::string error;
     ASSERT_TRUE(pcp::components::loadComponentImages(store, components, error)) << error;
-    ASSERT_TRUE(components.textReader.openModuleText(2));
+    ASSERT_TRUE(components.textReader.openModuleText(7));
     EXPECT_EQ(components.textReader.fetchText(1).take(50, 20), "2  Using the course ");
 
     std::array<int16_t, 1250> pages{};
     int16_t status = -1;
-    components.tableLoader.loadTable("C2PGTBL.MON", pages, status);
+    components.tableLoader.loadTable("C7PGTBL.MON", pages, status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(pages[0], 1);
-    EXPECT_EQ(pages[114 * 10], 2);
+    EXPECT_EQ(pages[1 * 10], 2);
     std::array<int16_t, 220 * 7> units{};
-    components.tableLoader.loadTable("C2DUTBL.MON", units, status);
+    components.tableLoader.loadTable("C7DUTBL.MON", units, status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ((std::vector<int16_t>(units.begin() + 7, units.begin() + 14)),
               (std::vector<int16_t>{6, 5, 7, 50, 7, 0, 0}));
@@ -124,15 +124,15 @@ TEST_F(CoursecCommand, UnmetRequirementFailsTheBuild) {
 
 TEST_F(CoursecCommand, CheckRefusesAModuleGivenTwice) {
     const std::string a = writeSource("a.course", menuModule);
-    const std::string b = writeSource("b.course", "# again\nmodule 3\n");
+    const std::string b = writeSource("b.course", "# again\nmodule 8\n");
     EXPECT_EQ(run({"check", a, b}), pcp::coursec::exitFailed);
-    EXPECT_EQ(err_, b + ":2:8: module 3 is also given in " + a + "\n");
+    EXPECT_EQ(err_, b + ":2:8: module 8 is also given in " + a + "\n");
     EXPECT_EQ(run({"check", a}), pcp::coursec::exitOk) << err_;
 }
 
 TEST_F(CoursecCommand, ShowPrintsTheScreen) {
     const std::string source = writeSource("m3.course", menuModule);
-    ASSERT_EQ(run({"show", "3", "115", source}), pcp::coursec::exitOk) << err_;
+    ASSERT_EQ(run({"show", "8", "2", source}), pcp::coursec::exitOk) << err_;
     std::istringstream rows(out_);
     std::vector<std::string> lines;
     for (std::string line; std::getline(rows, line);)
@@ -141,8 +141,8 @@ TEST_F(CoursecCommand, ShowPrintsTheScreen) {
     EXPECT_EQ(lines[0], std::string(80, ' '));
     EXPECT_EQ(lines[6], "    2  Using the course" + std::string(57, ' '));
 
-    EXPECT_EQ(run({"show", "--mono", "3", "7", source}), pcp::coursec::exitOk);
-    EXPECT_NE(err_.find("page 7 of module 3 is not given"), std::string::npos) << err_;
+    EXPECT_EQ(run({"show", "--mono", "8", "7", source}), pcp::coursec::exitOk);
+    EXPECT_NE(err_.find("page 7 of module 8 is not given"), std::string::npos) << err_;
     EXPECT_EQ(run({"show", "4", "1", source}), pcp::coursec::exitFailed);
     EXPECT_EQ(err_, "coursec: module 4 is not in the given files\n");
 }

@@ -2,9 +2,10 @@
 # Shared by the end-to-end scripts: run a headless script and check its output.
 # The scripts get the program ($1), the data directory ($2) and a folder for pictures ($3).
 set -u
-PROGRAM=$1
-DATA=$2
-OUT=$3
+PROGRAM=$(realpath "$1")
+DATA=$(realpath "$2")
+mkdir -p "$3"
+OUT=$(realpath "$3")
 mkdir -p "$OUT"
 failures=0
 
@@ -13,8 +14,9 @@ run() {
     local name=$1
     shift
     cat >"$OUT/$name.script"
-    "$PROGRAM" --headless --script "$OUT/$name.script" --data "$DATA" --no-sound "$@" \
-        >"$OUT/$name.out" 2>"$OUT/$name.err"
+    # Pictures named in a script land in the output folder.
+    (cd "$OUT" && "$PROGRAM" --headless --script "$OUT/$name.script" --data "$DATA" --no-sound "$@" \
+        >"$OUT/$name.out" 2>"$OUT/$name.err")
     status=$?
     last="$OUT/$name.out"
 }

@@ -37,7 +37,7 @@ shown=""
 for _ in $(seq 1 50); do
     sleep 0.2
     pane=$(tmux_ capture-pane -t "$session" -p)
-    if grep -q "Ctrl+Q quit" <<<"$pane" && [ "$(grep -c '[[:alnum:]]' <<<"$pane")" -ge 2 ]; then
+    if grep -qF "Ctrl+]" <<<"$pane" && [ "$(grep -c '[[:alnum:]]' <<<"$pane")" -ge 2 ]; then
         shown=yes
         break
     fi
@@ -67,5 +67,5 @@ done
 printf '%s\n' "$pane" >"$out/after-quit.txt"
 [ -n "$ended" ] || fail "the program did not end with status 0 after Ctrl+Q"
 grep -q "before-course" <<<"$pane" || fail "the shell's screen did not come back"
-grep -q "Ctrl+Q quit" <<<"$pane" && fail "the course is still on screen"
+grep -qF "Ctrl+]" <<<"$pane" && fail "the course is still on screen"
 echo "ok"

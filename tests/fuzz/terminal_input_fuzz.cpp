@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Any bytes, arriving in chunks at arbitrary times, must decode without a crash or a hang,
-// with the look-ahead buffer bounded and every wait resolved by its deadline.
+// with the look-ahead buffer bounded and every wait resolved by its deadline, with the kitty
+// keyboard protocol on or off.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     pcp::terminal::InputDecoder decoder;
     int64_t now = 0;
     std::size_t i = 0;
+    // The first byte chooses the kitty keyboard protocol's flags (0: legacy keys only).
+    if (size > 0) decoder.setKeyboardProtocol(data[i++] & 0x1F);
     while (i < size) {
         // Each chunk: one byte of control (time step and chunk length), then the bytes.
         const uint8_t control = data[i++];

@@ -20,7 +20,8 @@ void expectNotes(const std::vector<MusicNote>& got, const std::vector<MusicNote>
                  const std::string& text) {
     ASSERT_EQ(got.size(), want.size()) << "\"" << text << "\"";
     for (std::size_t i = 0; i < want.size(); ++i) {
-        EXPECT_NEAR(got[i].frequencyHz, want[i].frequencyHz, 0.01) << "\"" << text << "\" note " << i;
+        EXPECT_NEAR(got[i].frequencyHz, want[i].frequencyHz, 0.01)
+            << "\"" << text << "\" note " << i;
         EXPECT_EQ(got[i].soundingUs, want[i].soundingUs) << "\"" << text << "\" note " << i;
         EXPECT_EQ(got[i].restUs, want[i].restUs) << "\"" << text << "\" note " << i;
     }
@@ -96,11 +97,28 @@ TEST(MusicReader, FaultsStopAtTheFaultAndKeepWhatCameBefore) {
         std::size_t faultAt;
     };
     const std::vector<FaultCase> cases = {
-        {"T31", 0, 0},   {"T256", 0, 0},   {"T", 0, 0},    {"L0", 0, 0},    {"L65", 0, 0},
-        {"O7", 0, 0},    {"O", 0, 0},      {"N85", 0, 0},  {"N", 0, 0},     {"P0", 0, 0},
-        {"P", 0, 0},     {"P65", 0, 0},    {"X", 0, 0},    {"M", 0, 0},     {"MX", 0, 0},
-        {"A0", 0, 0},    {"A65", 0, 0},    {"CDXE", 2, 2}, {"CD;E", 2, 2},  {"C D##", 2, 4},
-        {"T99999999999999999999 C", 0, 0}, {"L8C=X;", 1, 3},
+        {"T31", 0, 0},
+        {"T256", 0, 0},
+        {"T", 0, 0},
+        {"L0", 0, 0},
+        {"L65", 0, 0},
+        {"O7", 0, 0},
+        {"O", 0, 0},
+        {"N85", 0, 0},
+        {"N", 0, 0},
+        {"P0", 0, 0},
+        {"P", 0, 0},
+        {"P65", 0, 0},
+        {"X", 0, 0},
+        {"M", 0, 0},
+        {"MX", 0, 0},
+        {"A0", 0, 0},
+        {"A65", 0, 0},
+        {"CDXE", 2, 2},
+        {"CD;E", 2, 2},
+        {"C D##", 2, 4},
+        {"T99999999999999999999 C", 0, 0},
+        {"L8C=X;", 1, 3},
         {"C...................................................................", 0, 0},
     };
     for (const FaultCase& c : cases) {
@@ -171,7 +189,8 @@ TEST(PcMusic, ForegroundNotesWaitForTheOnesBefore) {
 TEST(PcMusic, BackgroundWaitsOnlyWhileThirtyTwoNotesArePending) {
     Pc pc;
     std::string notes32 = "MB O2 L4";
-    for (int i = 0; i < Speaker::backgroundQueueLimit; ++i) notes32 += " A";
+    for (int i = 0; i < Speaker::backgroundQueueLimit; ++i)
+        notes32 += " A";
     ASSERT_TRUE(pc.playMusic(notes32));
     EXPECT_EQ(pc.nowUs(), 0) << "32 notes (64 segments) fit in the queue";
     EXPECT_EQ(pc.speaker.pending(0), Speaker::backgroundQueueLimit);

@@ -44,9 +44,11 @@ TEST(ScreenPainter, ScreenIsCentredWithBorderAndHintInALargerTerminal) {
     EXPECT_EQ(p.terminal.at(3, 10).background, "44");
     EXPECT_EQ(p.terminal.at(3, 91).background, "44");
     EXPECT_EQ(p.terminal.at(29, 1).background, "44");
+    // Too narrow for the long hint: the short one names every prefix key.
     const std::u32string hint = trimmed(p.terminal.rowText(28));
-    EXPECT_EQ(hint.substr(0, 9), U"PgDn next");
-    EXPECT_NE(hint.find(U"Ctrl+Q quit"), std::u32string::npos);
+    for (const std::u32string key : {U"Ctrl+]", U"c/n/s", U"l/r Shift", U"t Ctrl", U"a Alt",
+                                     U"d Ctrl+Alt+Del", U"b Break", U"p PrtSc", U"q quit"})
+        EXPECT_NE(hint.find(key), std::u32string::npos) << "hint without a prefix key";
 }
 
 TEST(ScreenPainter, NoHintWhenTheTerminalIsExactlyTheScreen) {

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -160,6 +162,188 @@ TEST(TerminalHost, QuitSignalsBecomeQuitRequested) {
     EXPECT_THROW(host.poll(pc), platform::QuitRequested);
     host.poll(pc); // taken once
     host.stop();
+}
+
+// Polls until the condition holds, or gives up after a while.
+template <typename Condition> bool pollUntil(TerminalHost& host, platform::Pc& pc, Condition done) {
+    for (int i = 0; i < 200; ++i) {
+        if (done()) return true;
+        host.poll(pc);
+        usleep(1000);
+    }
+    return done();
+}
+
+std::size_t find(const std::string& haystack, std::string_view needle) {
+    return haystack.find(needle);
+}
+
+TEST(TerminalHost, AsksTheTerminalWhatItHasAfterEnteringTheAlternateScreen) {
+    PseudoTerminal pty(80, 25);
+    ASSERT_TRUE(pty.ok);
+    RecordingSink sink;
+    TerminalHost host(sink, pty.slave, pty.slave);
+    ASSERT_TRUE(host.start()) << host.startError();
+    const std::string out = pty.output();
+    const auto entered = find(out, session::enterSequence);
+    const auto asked = find(out, TerminalHost::startQueries);
+    ASSERT_NE(entered, std::string::npos);
+    ASSERT_NE(asked, std::string::npos);
+    EXPECT_LT(entered, asked);
+    host.stop();
+}
+
+TEST(TerminalHost, DetectionOfTheKeyboardProtocolAndSynchronizedOutput) {
+    struct Answer {
+        std::string replies;
+        bool protocol;
+        bool synchronized;
+    };
+    const std::vector<Answer> answers = {
+        {"\x1b[?0u\x1b[?62;22c", true, false},
+        {"\x1b[?0u\x1b[?2026;2$y\x1b[?62;22c", true, true},
+        {"\x1b[?2026;1$y\x1b[?64;1c", false, true},
+        {"\x1b[?62;22c", false, false},            // device attributes only
+        {"\x1b[?62c\x1b[?0u", false, false},       // flags after the attributes are late
+        {"\x1b[?2026;0$y\x1b[?62c", false, false}, // mode not recognised
+        {"\x1b[?2026;4$y\x1b[?62c", false, false}, // permanently reset
+        {"\x1b[?1;2$y\x1b[>0u\x1b[?1$u\x1b[5!q\x1b[?62c", false, false}, // garbage
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE("replies " + a.replies.substr(1));
+        PseudoTerminal pty(80, 25);
+        ASSERT_TRUE(pty.ok);
+        RecordingSink sink;
+        platform::Pc pc;
+        TerminalHost host(sink, pty.slave, pty.slave);
+        ASSERT_TRUE(host.start()) << host.startError();
+        pty.output();
+        pty.type(a.replies);
+        pollUntil(host, pc, [&] {
+            pollfd fd{pty.slave, POLLIN, 0};
+            return ::poll(&fd, 1, 0) == 0; // every reply read
+        });
+        pollFor(host, pc, 2);
+        const std::string out = pty.output();
+        EXPECT_EQ(find(out, session::keyboardPushSequence) != std::string::npos, a.protocol);
+        EXPECT_EQ(host.keyboardProtocol() != 0, a.protocol);
+        EXPECT_EQ(session::keyboardFlagsPushed(), a.protocol);
+        EXPECT_EQ(host.synchronizedOutput(), a.synchronized);
+        EXPECT_TRUE(sink.events.empty()) << "replies are no keys";
+
+        pc.video.writeText(1, 1, "frame", 0x07);
+        std::string frame;
+        pollUntil(host, pc, [&] {
+            frame += pty.output();
+            return find(frame, "frame") != std::string::npos;
+        });
+        EXPECT_EQ(find(frame, "\x1b[?2026h") != std::string::npos, a.synchronized);
+
+        host.stop();
+        const std::string last = pty.output();
+        const auto popped = find(last, session::keyboardPopSequence);
+        EXPECT_EQ(popped != std::string::npos, a.protocol);
+        if (popped != std::string::npos) {
+            EXPECT_LT(popped, find(last, session::leaveSequence)) << "pop before leaving";
+        }
+    }
+}
+
+TEST(TerminalHost, KeysAfterDetectionAreKittyKeysWithTheConfirmedFlags) {
+    PseudoTerminal pty(80, 25);
+    ASSERT_TRUE(pty.ok);
+    RecordingSink sink;
+    platform::Pc pc;
+    TerminalHost host(sink, pty.slave, pty.slave);
+    ASSERT_TRUE(host.start()) << host.startError();
+    pty.type("\x1b[?0u\x1b[?62c");
+    ASSERT_TRUE(pollUntil(host, pc, [&] { return host.keyboardProtocol() != 0; }));
+    EXPECT_EQ(host.keyboardProtocol(), session::pushedKeyboardFlags);
+    // The flags asked for again after the push: the terminal took only some.
+    EXPECT_NE(find(pty.output(), std::string(session::keyboardPushSequence) + "\x1b[?u"),
+              std::string::npos);
+    pty.type("\x1b[?11u");
+    ASSERT_TRUE(pollUntil(host, pc, [&] { return host.keyboardProtocol() == 11; }));
+
+    pty.type("\x1b[57441u\x1b[57441;2:3u");
+    ASSERT_TRUE(pollUntil(host, pc, [&] { return sink.events.size() >= 2; }));
+    EXPECT_EQ(sink.events[0].type, platform::KeyEvent::Type::press);
+    EXPECT_EQ(sink.events[0].scan, platform::scan::leftShift);
+    EXPECT_EQ(sink.events[1].type, platform::KeyEvent::Type::release);
+    pty.type("\x1b[113;5u");
+    EXPECT_THROW(pollUntil(host, pc, [] { return false; }), platform::QuitRequested);
+    host.stop();
+}
+
+TEST(TerminalHost, StopWaitsBrieflyForAnswersStillDue) {
+    PseudoTerminal pty(80, 25);
+    ASSERT_TRUE(pty.ok);
+    RecordingSink sink;
+    TerminalHost host(sink, pty.slave, pty.slave);
+    ASSERT_TRUE(host.start()) << host.startError();
+    pty.type("\x1b[?0u\x1b[?62c");
+    usleep(20'000);
+    host.stop(); // the answers are read, not left for the shell; no push when leaving
+    pollfd fd{pty.slave, POLLIN, 0};
+    EXPECT_EQ(::poll(&fd, 1, 0), 0) << "answers left unread";
+    EXPECT_EQ(find(pty.output(), session::keyboardPushSequence), std::string::npos);
+}
+
+// Suspend and resume in a child process (a stop signal would stop the test itself): the
+// flags are popped before the terminal is given back and pushed again on resume.
+TEST(TerminalHost, SuspendPopsTheKeyboardFlagsAndResumePushesThemAgain) {
+    PseudoTerminal pty(80, 25);
+    ASSERT_TRUE(pty.ok);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RecordingSink sink;
+        TerminalHost host(sink, pty.slave, pty.slave);
+        if (!host.start()) _exit(2);
+        platform::Pc pc;
+        try {
+            for (;;) {
+                host.poll(pc);
+                usleep(1000);
+            }
+        } catch (const platform::QuitRequested&) {
+        }
+        host.stop();
+        _exit(0);
+    }
+    const auto waitFor = [&](std::string_view what) {
+        std::string seen;
+        for (int i = 0; i < 40 && find(seen, what) == std::string::npos; ++i)
+            seen += pty.output();
+        return seen;
+    };
+    ASSERT_NE(find(waitFor(TerminalHost::startQueries), TerminalHost::startQueries),
+              std::string::npos);
+    pty.type("\x1b[?0u\x1b[?62c");
+    ASSERT_NE(find(waitFor(session::keyboardPushSequence), session::keyboardPushSequence),
+              std::string::npos);
+
+    kill(child, SIGTSTP);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    EXPECT_TRUE(WIFSTOPPED(status));
+    const std::string suspended = waitFor(session::leaveSequence);
+    const auto popped =
+        find(suspended, std::string(session::keyboardPopSequence) + session::leaveSequence);
+    EXPECT_NE(popped, std::string::npos) << "pop, then leave the alternate screen";
+
+    kill(child, SIGCONT);
+    const std::string resumed = waitFor(session::keyboardPushSequence);
+    EXPECT_NE(find(resumed, std::string(session::enterSequence) + session::keyboardPushSequence),
+              std::string::npos)
+        << "enter the alternate screen, then push";
+
+    kill(child, SIGTERM);
+    const std::string ended = waitFor(session::leaveSequence);
+    EXPECT_NE(find(ended, std::string(session::keyboardPopSequence) + session::leaveSequence),
+              std::string::npos);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(TerminalHost, SpeakerRecordsDoNotPileUp) {

@@ -16,7 +16,9 @@ std::string mid(const std::string& s, int position, int n) {
     if (position < 1 || n <= 0 || static_cast<std::size_t>(position) > s.size()) return {};
     return s.substr(static_cast<std::size_t>(position - 1), static_cast<std::size_t>(n));
 }
-bool onlyBlanks(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+bool onlyBlanks(const std::string& s) {
+    return s.find_first_not_of(' ') == std::string::npos;
+}
 } // namespace basic_text
 
 namespace {
@@ -26,7 +28,7 @@ constexpr int firstColumn = 7;
 constexpr int lastColumn = 76;
 constexpr int16_t explanationUnrecognised = 30;
 constexpr int16_t dosErrorText = 54;
-constexpr int16_t dosPromptPage = 5;
+constexpr int16_t promptPage = 5;
 constexpr uint8_t scanLeft = 75, scanRight = 77, scanIns = 82, scanDel = 83;
 // A string holds at most 255 characters; Right arrow stops adding blanks there.
 constexpr std::size_t lineLimit = 255;
@@ -36,8 +38,8 @@ constexpr char quote = '"';
 using basic_text::at;
 using basic_text::mid;
 
-void BasicModule::drawUnit(int16_t row, int16_t column, int16_t height, int16_t width,
-                           int16_t code, int16_t fore, int16_t back) {
+void BasicModule::drawUnit(int16_t row, int16_t column, int16_t height, int16_t width, int16_t code,
+                           int16_t fore, int16_t back) {
     auto& block = c_.writerBlock();
     block[0] = row;
     block[1] = column;
@@ -126,13 +128,14 @@ void BasicModule::readPracticeLine() {
     }
     if (first < 32 || first > 126) return;
 
-    const auto k = static_cast<std::size_t>(
-        std::clamp<int>(ed.inputColumn - bs.leftColumn, 0, static_cast<int>(ed.inputBuffer.size())));
+    const auto k = static_cast<std::size_t>(std::clamp<int>(
+        ed.inputColumn - bs.leftColumn, 0, static_cast<int>(ed.inputBuffer.size())));
     std::string& buffer = ed.inputBuffer;
     cursorAt(ed.inputRow, ed.inputColumn, false);
     printInArea(ed.inputColumn, ed.inputKey);
     if (!bs.insertMode) {
-        buffer = buffer.substr(0, k) + ed.inputKey + (k + 1 < buffer.size() ? buffer.substr(k + 1) : "");
+        buffer =
+            buffer.substr(0, k) + ed.inputKey + (k + 1 < buffer.size() ? buffer.substr(k + 1) : "");
         if (ed.inputColumn < lastColumn) ++ed.inputColumn;
         cursorAt(ed.inputRow, ed.inputColumn, true);
         return;
@@ -191,7 +194,8 @@ void BasicModule::editingKey(uint8_t scanCode, bool backspace) {
         cursorAt(ed.inputRow, ed.inputColumn, false);
         printInArea(ed.inputColumn, buffer.substr(k) + " ");
         break;
-    default: break;
+    default:
+        break;
     }
     cursorAt(ed.inputRow, ed.inputColumn, true);
 }
@@ -208,7 +212,8 @@ void BasicModule::nextBasicWord() {
         }
         ++bs.scanPosition;
     }
-    while (at(line, bs.scanPosition) == ' ' && bs.scanPosition < length) ++bs.scanPosition;
+    while (at(line, bs.scanPosition) == ' ' && bs.scanPosition < length)
+        ++bs.scanPosition;
     bs.wordStart = bs.scanPosition;
     while (at(line, bs.scanPosition) != ' ' && at(line, bs.scanPosition) != quote &&
            bs.scanPosition < length)
@@ -225,7 +230,8 @@ void BasicModule::lookUpBasicCommand() {
     bs.commandKey.resize(5, ' ');
     int index = 1;
     const int last = static_cast<int>(bs.basicCommandTable.size()) - 1;
-    while (mid(bs.basicCommandTable, index, 5) != bs.commandKey && index < last) index += 5;
+    while (mid(bs.basicCommandTable, index, 5) != bs.commandKey && index < last)
+        index += 5;
     bs.commandIndex = static_cast<int16_t>((index + 4) / 5);
 }
 
@@ -275,11 +281,9 @@ void BasicModule::showExplanation(int16_t unit) {
 
 void BasicModule::printBasicMessage(int16_t code) {
     auto& ed = c_.ed;
-    const auto print = [&](const std::string& text) {
-        printInArea(ed.inputColumn, text);
-    };
+    const auto print = [&](const std::string& text) { printInArea(ed.inputColumn, text); };
     const auto promptRule = [&] {
-        if (c_.st.currentPage == dosPromptPage) {
+        if (c_.st.currentPage == promptPage) {
             print(bs.basicMessages[8]);
             ed.inputColumn = 9;
             return;
@@ -308,8 +312,8 @@ void BasicModule::printBasicMessage(int16_t code) {
             c_.st.unitNumber = dosErrorText;
             c_.readUnit();
             const int width = std::max<int>(c_.st.unitWidth, 0);
-            const std::string text =
-                c_.comp.textReader.fetchText(c_.st.unitNumber - 1).take(0, static_cast<std::size_t>(width));
+            const std::string text = c_.comp.textReader.fetchText(c_.st.unitNumber - 1)
+                                         .take(0, static_cast<std::size_t>(width));
             c_.comp.textReader.block[0] = 0;
             print(text);
         } else {
@@ -325,7 +329,8 @@ void BasicModule::printBasicMessage(int16_t code) {
         cursorAt(ed.inputRow, ed.inputColumn, false);
         promptRule();
         return;
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -344,12 +349,13 @@ void BasicModule::drawFunctionKeyLine() {
         video.fill(platform::Rect{row, 1, 1, 80}, ' ', text);
         return;
     }
-    const uint8_t label = video.background() == 0 ? platform::makeAttribute(0, 7)
-                                                  : platform::makeAttribute(7, 0);
+    const uint8_t label =
+        video.background() == 0 ? platform::makeAttribute(0, 7) : platform::makeAttribute(7, 0);
     for (int key = 0; key < 10; ++key) {
         const int column = 1 + key * 8;
         video.fill(platform::Rect{row, column, 1, 8}, ' ', text);
-        video.putText(row, column, std::string(1, key == 9 ? '0' : static_cast<char>('1' + key)), text);
+        video.putText(row, column, std::string(1, key == 9 ? '0' : static_cast<char>('1' + key)),
+                      text);
         std::string shown = c_.pc.functionKeys[static_cast<std::size_t>(key)].substr(0, 6);
         std::replace(shown.begin(), shown.end(), '\r', '\x1b');
         video.putText(row, column + 1, shown, label);

@@ -50,7 +50,8 @@ std::string fileSpecPattern(const std::string& word, std::string& specDrive) {
     // With a dot the name takes the separator position too: a star fills it with "?".
     std::string name = rest.substr(0, dot);
     if (name.size() > 8) name.resize(8);
-    name = name.find('*') != std::string::npos ? patternPart(name, 8, 9) : padded(name, 8, ' ') + " ";
+    name =
+        name.find('*') != std::string::npos ? patternPart(name, 8, 9) : padded(name, 8, ' ') + " ";
     return name + patternPart(rest.substr(dot + 1, 3), 3, 3);
 }
 

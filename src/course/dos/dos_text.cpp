@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "course/dos/dos_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string_view>
@@ -10,9 +11,9 @@ namespace pcp::course::dos {
 namespace {
 
 constexpr std::array<std::string_view, 23> commandNames = {
-    "DIR",    "FORMAT", "COPY", "DISKCOPY", "DATE",    "TIME",     "RENAME", "CLS",
-    "ERASE",  "CHKDSK", "DEL",  "TYPE",     "ASSIGN",  "COMP",     "DISKCOMP", "GRAPHICS",
-    "MODE",   "PAUSE",  "PRINT", "RECOVER", "SYS",     "VER",      "VERIFY"};
+    "DIR",   "FORMAT", "COPY",  "DISKCOPY", "DATE",   "TIME", "RENAME",   "CLS",
+    "ERASE", "CHKDSK", "DEL",   "TYPE",     "ASSIGN", "COMP", "DISKCOMP", "GRAPHICS",
+    "MODE",  "PAUSE",  "PRINT", "RECOVER",  "SYS",    "VER",  "VERIFY"};
 
 // The 1-based character at position, or 0 outside the line (which is not a space).
 char charAt(const std::string& line, int position) {
@@ -20,7 +21,9 @@ char charAt(const std::string& line, int position) {
     return line[static_cast<std::size_t>(position - 1)];
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Reads one or two digits at pos; false when there is none.
 bool readSmallNumber(std::string_view text, std::size_t& pos, int& value) {
@@ -34,15 +37,18 @@ bool readSmallNumber(std::string_view text, std::size_t& pos, int& value) {
     return digits > 0;
 }
 
-bool isDateSeparator(char c) { return c == '/' || c == '-'; }
-bool isTimeSeparator(char c) { return c == ':' || c == '.'; }
+bool isDateSeparator(char c) {
+    return c == '/' || c == '-';
+}
+bool isTimeSeparator(char c) {
+    return c == ':' || c == '.';
+}
 
 // The date handed to the clock, month-day-year joined by "-", read as the clock reads it.
 bool readMonthDayYear(std::string_view text, DosDate& out) {
     std::size_t pos = 0;
     int month = 0, day = 0;
-    if (!readSmallNumber(text, pos, month) || pos >= text.size() || text[pos] != '-')
-        return false;
+    if (!readSmallNumber(text, pos, month) || pos >= text.size() || text[pos] != '-') return false;
     ++pos;
     if (!readSmallNumber(text, pos, day) || pos >= text.size() || text[pos] != '-') return false;
     ++pos;
@@ -88,14 +94,17 @@ std::string upperCase(std::string text) {
 
 std::string takeWord(const std::string& line, int16_t& parseIndex) {
     const int length = static_cast<int>(line.size());
-    int index = parseIndex + 1;
-    while (charAt(line, index) == ' ' && index < length) ++index;
+    // Past the end the position stays one beyond it, however often the line is asked.
+    int index = std::min(std::max(static_cast<int>(parseIndex), 0), length) + 1;
+    while (charAt(line, index) == ' ' && index < length)
+        ++index;
     const int start = index;
-    while (charAt(line, index) != ' ' && index <= length) ++index;
+    while (charAt(line, index) != ' ' && index <= length)
+        ++index;
     parseIndex = static_cast<int16_t>(index);
     if (start > length || index <= start) return {};
-    return upperCase(line.substr(static_cast<std::size_t>(start - 1),
-                                 static_cast<std::size_t>(index - start)));
+    return upperCase(
+        line.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(index - start)));
 }
 
 int16_t lookUpCommand(const std::string& table, int16_t tableLength, const std::string& word) {

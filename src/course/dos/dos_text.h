@@ -14,9 +14,8 @@ namespace pcp::course::dos {
 
 // Command numbers of the table (fields 1 to 25).
 namespace command {
-inline constexpr int16_t none = 0, dir = 1, format = 2, copy = 3, diskcopy = 4, date = 5,
-                         time = 6, firstNotSimulated = 7, lastNotSimulated = 23,
-                         notInTable = 24;
+inline constexpr int16_t none = 0, dir = 1, format = 2, copy = 3, diskcopy = 4, date = 5, time = 6,
+                         firstNotSimulated = 7, lastNotSimulated = 23, notInTable = 24;
 }
 
 inline constexpr int commandFieldWidth = 8;

@@ -43,10 +43,13 @@ void EditingPractice::setChar(int n, int position, char ch) {
 }
 
 void EditingPractice::raiseLastUsed(int n) {
-    if (n > editor.lastUsedLine && n <= textLineCount) editor.lastUsedLine = static_cast<int16_t>(n);
+    if (n > editor.lastUsedLine && n <= textLineCount)
+        editor.lastUsedLine = static_cast<int16_t>(n);
 }
 
-void EditingPractice::writeRow(int16_t row) { writeLineFrom(row, 1); }
+void EditingPractice::writeRow(int16_t row) {
+    writeLineFrom(row, 1);
+}
 
 void EditingPractice::writeLineFrom(int16_t row, int position) {
     if (row < windowTopRow || row > windowBottomRow || position < 1 || position > lineWidth) return;
@@ -170,11 +173,16 @@ void EditingPractice::handleKey() {
     const auto first = static_cast<uint8_t>(key[0]);
     if (key.size() == 1) {
         switch (first) {
-        case 8: backspace(); break;
-        case 9: tab(); break;
+        case 8:
+            backspace();
+            break;
+        case 9:
+            tab();
+            break;
         case 10:
         case 11:
-        case 12: break;
+        case 12:
+            break;
         case 13:
             editor.cursorColumn = leftMargin;
             lineDown();
@@ -189,11 +197,19 @@ void EditingPractice::handleKey() {
     }
     switch (static_cast<uint8_t>(key[1])) {
     case keycode::clearText:
-    case keycode::ctrlHome: clearAll(); break;
-    case keycode::soundSwitch: soundSwitchChanged(); break;
-    case keycode::backTab: backTab(); break;
+    case keycode::ctrlHome:
+        clearAll();
+        break;
+    case keycode::soundSwitch:
+        soundSwitchChanged();
+        break;
+    case keycode::backTab:
+        backTab();
+        break;
     case keycode::leftShift:
-    case keycode::rightShift: editor.shiftHeld = true; break;
+    case keycode::rightShift:
+        editor.shiftHeld = true;
+        break;
     case keycode::capsLock:
         editor.capsLock = !editor.capsLock;
         drawIndicators();
@@ -206,8 +222,12 @@ void EditingPractice::handleKey() {
         editor.scrollLock = !editor.scrollLock;
         drawScrollIndicator();
         break;
-    case keycode::home: home(); break;
-    case keycode::up: lineUp(); break;
+    case keycode::home:
+        home();
+        break;
+    case keycode::up:
+        lineUp();
+        break;
     case keycode::left:
         if (--editor.cursorColumn < leftMargin) wrapToLeftMargin();
         break;
@@ -218,10 +238,18 @@ void EditingPractice::handleKey() {
             lineDown();
         }
         break;
-    case keycode::end: end(); break;
-    case keycode::down: lineDown(); break;
-    case keycode::ins: insertToggle(); break;
-    case keycode::del: deleteCharacter(); break;
+    case keycode::end:
+        end();
+        break;
+    case keycode::down:
+        lineDown();
+        break;
+    case keycode::ins:
+        insertToggle();
+        break;
+    case keycode::del:
+        deleteCharacter();
+        break;
     default: {
         const auto code = static_cast<uint8_t>(key[1]);
         if (code >= keycode::f1 && code <= keycode::f10 && pageKind == 3)

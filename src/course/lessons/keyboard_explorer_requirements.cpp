@@ -1,9 +1,140 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What module 3's code draws and reads of its course data.
+#include <string>
+#include <vector>
+
+#include "course/lessons/keyboard_geometry.h"
 #include "course/requirements.h"
 
 namespace pcp::course {
 
-ModuleRequirements keyboardExplorerRequirements() { return {3, {}, {}}; }
+namespace {
+using Kind = Requirement::Kind;
+using keyboard::KeyRect;
+
+constexpr int keyCount = keyboard::firstEditionKeys;
+constexpr int firstDescriptionPage = 16;
+constexpr int firstOverlayPage = keyCount + 16; // lock texts, indicators, empty description
+constexpr int lastOverlayPage = keyCount + 26;
+
+bool isBoxDrawing(unsigned char c) {
+    return c >= 179 && c <= 218;
+}
+
+std::string describe(const KeyRect& r) {
+    return std::to_string(r.row) + "," + std::to_string(r.column) + " size " +
+           std::to_string(r.height) + "x" + std::to_string(r.width);
+}
+
+// Every rectangle the module lights must sit on a key of the picture: its four corners are
+// box-drawing characters of unit 2.
+std::string keyRectanglesCheck(const ModuleData& data) {
+    const auto unit = data.units.find(keyboard::pictureUnit);
+    const auto record = data.records.find(keyboard::pictureUnit);
+    if (unit == data.units.end() || record == data.records.end())
+        return "unit 2, the keyboard picture, is missing";
+    const ModuleData::Unit& u = unit->second;
+    const std::string& text = record->second.text;
+    const auto charAt = [&](int row, int column) -> unsigned char {
+        const int line = row - u.row, pos = column - u.column;
+        if (line < 0 || line >= u.height || pos < 0 || pos >= u.width) return ' ';
+        const auto index = static_cast<std::size_t>(line * u.width + pos);
+        return index < text.size() ? static_cast<unsigned char>(text[index]) : ' ';
+    };
+    std::vector<std::pair<std::string, KeyRect>> rects;
+    for (int k = 1; k <= keyCount; ++k)
+        rects.emplace_back("key " + std::to_string(k), keyboard::keyRects[k - 1]);
+    rects.emplace_back("the keypad Enter", keyboard::keypadEnter);
+    rects.emplace_back("the right Ctrl", keyboard::rightCtrl);
+    rects.emplace_back("the right Alt", keyboard::rightAlt);
+    for (const auto& partner : keyboard::cursorBlock)
+        rects.emplace_back("the cursor-block partner of key " + std::to_string(partner.key),
+                           partner.rect);
+    for (const auto& [name, r] : rects) {
+        const int bottom = r.row + r.height - 1, right = r.column + r.width - 1;
+        const std::pair<int, int> corners[] = {
+            {r.row, r.column}, {r.row, right}, {bottom, r.column}, {bottom, right}};
+        for (const auto& [row, column] : corners)
+            if (!isBoxDrawing(charAt(row, column)))
+                return "the picture has no key corner at " + std::to_string(row) + "," +
+                       std::to_string(column) + " for " + name + " (" + describe(r) + ")";
+    }
+    return {};
+}
+
+// Units of the listed pages must stay within rows first..last.
+std::string rowsCheck(const ModuleData& data, int firstPage, int lastPage, int firstRow,
+                      int lastRow, const char* why) {
+    for (int page = firstPage; page <= lastPage; ++page) {
+        const auto it = data.pages.find(page);
+        if (it == data.pages.end()) continue;
+        for (int number : it->second) {
+            const auto unit = data.units.find(number);
+            if (unit == data.units.end()) continue;
+            const ModuleData::Unit& u = unit->second;
+            if (u.row < firstRow || u.row + u.height - 1 > lastRow)
+                return "unit " + std::to_string(number) + " of page " + std::to_string(page) +
+                       " must lie within rows " + std::to_string(firstRow) + " to " +
+                       std::to_string(lastRow) + ": " + why;
+        }
+    }
+    return {};
+}
+
+std::string lockPagesCheck(const ModuleData& data) {
+    // Drawn before the lock page clears rows 16 to 25, and kept over the lit key.
+    if (auto m = rowsCheck(data, firstOverlayPage, firstOverlayPage + 9, 1, 15,
+                           "the lock texts and lights are drawn before the lower area is cleared");
+        !m.empty())
+        return m;
+    for (int page : {5, 8})
+        if (auto m = rowsCheck(data, page, page, 16, 25,
+                               "the lock pages draw over the picture's lit key otherwise");
+            !m.empty())
+            return m;
+    return {};
+}
+
+std::string descriptionPagesCheck(const ModuleData& data) {
+    // A description must not cover the lit key; the empty description area blanks it.
+    return rowsCheck(data, firstDescriptionPage, firstDescriptionPage + keyCount - 1, 16, 25,
+                     "a key's description is drawn under the picture");
+}
+
+std::vector<Requirement> makeRequirements() {
+    std::vector<Requirement> list;
+    list.push_back({Kind::unit, keyboard::pictureUnit, keyboard::pictureRows, keyboard::pictureRows,
+                    80, 80, 0, keyboard::pictureRow, 1,
+                    "the keyboard picture, redrawn to put out the lit keys"});
+    list.push_back({Kind::page, 2, 0, 0, 0, 0, 1, 0, 0, "draws the keyboard picture"});
+    for (int page = 1; page <= 15; ++page) {
+        if (page == 11) continue; // never shown
+        list.push_back({Kind::page, page, 0, 0, 0, 0, 1, 0, 0, "a lesson page"});
+    }
+    for (int page = firstDescriptionPage; page < firstDescriptionPage + keyCount; ++page)
+        list.push_back({Kind::page, page, 0, 0, 0, 0, 1, 0, 0, "the description of a key"});
+    static const char* const overlays[] = {
+        "Caps Lock on text",     "Caps Lock off text",        "Num Lock on text",
+        "Num Lock off text",     "Caps Lock light on",        "Caps Lock light off",
+        "Num Lock light on",     "Num Lock light off",        "Scroll Lock light on",
+        "Scroll Lock light off", "the empty description area"};
+    for (int page = firstOverlayPage; page <= lastOverlayPage; ++page)
+        list.push_back({Kind::page, page, 0, 0, 0, 0, 1, 0, 0, overlays[page - firstOverlayPage]});
+    list.push_back(
+        {Kind::page, 116, 0, 0, 0, 0, 1, 0, 0, "the course menu of the foreign edition"});
+    return list;
+}
+
+const std::vector<Requirement>& requirements() {
+    static const std::vector<Requirement> list = makeRequirements();
+    return list;
+}
+
+constexpr RequirementCheck checks[] = {keyRectanglesCheck, lockPagesCheck, descriptionPagesCheck};
+} // namespace
+
+ModuleRequirements keyboardExplorerRequirements() {
+    return {3, requirements(), checks};
+}
 
 } // namespace pcp::course

@@ -58,9 +58,9 @@ class Synth {
     int64_t anchorUs_ = 0;
     int64_t anchorSample_ = 0;
     int64_t bellEndSample_ = 0;
-    double phase_ = 0;        // 0..1 through one period
+    double phase_ = 0;         // 0..1 through one period
     double lastFrequency_ = 0; // the tone a fade-out keeps playing
-    int edge_ = 0;            // 0 (silent) .. edgeSamples (full)
+    int edge_ = 0;             // 0 (silent) .. edgeSamples (full)
 };
 
 } // namespace pcp::audio

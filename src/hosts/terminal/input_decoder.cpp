@@ -58,6 +58,7 @@ void InputDecoder::expire(int64_t nowUs) {
     if (quiet < escapeTimeoutUs) return;
     const State was = state_;
     state_ = State::ground;
+    if (was != State::utf8) prefixPending_ = false;
     if (was == State::utf8) {
         state_ = utf8Return_;
         return;
@@ -120,7 +121,8 @@ void InputDecoder::step(uint8_t byte) {
 }
 
 void InputDecoder::ground(uint8_t byte) {
-    if (prefixPending_) {
+    // An ESC may start the kitty form of the prefix's letter: the key it ends in decides.
+    if (prefixPending_ && byte != esc) {
         prefixed(byte);
         return;
     }
@@ -158,6 +160,7 @@ void InputDecoder::escape(uint8_t byte) {
         return;
     }
     state_ = State::ground;
+    prefixPending_ = false;
     if (isPrintable(byte)) {
         emitLonePrefixes();
         emitStroke(withAlt(*printableKey(byte)));
@@ -215,11 +218,24 @@ void InputDecoder::finishCsi(char final) {
         // Bracketed paste (xterm ctlseqs): everything up to CSI 201 ~ is typed text.
         if (altPrefix) emitStroke(escapeKey());
         state_ = State::paste;
+        prefixPending_ = false;
         pasteEndMatched_ = 0;
         pasteAfterCr_ = false;
         return;
     }
+    // With the protocol on, or with an event type, the functional keys' legacy forms are
+    // kitty key events: their modifiers may carry lock bits and the keys may be releases.
+    const bool eventType = params->count >= 2 && params->values[1][1] != SequenceParameters::absent;
+    const bool functionalForm =
+        final == '~' || std::string_view("ABCDEFHPQRS").find(final) != std::string_view::npos;
+    if ((protocolFlags_ != 0 || eventType) && functionalForm && params->privateMarker == 0 &&
+        params->intermediate == 0) {
+        if (const auto k = parseKittyKey(*params, final)) kittyKey(*k);
+        return;
+    }
     const SequenceMeaning meaning = parseCsi(*params, final);
+    // A legacy key cancels the prefix; a kitty key decides for itself.
+    if (meaning.kind != SequenceMeaning::Kind::kittyKey) prefixPending_ = false;
     switch (meaning.kind) {
     case SequenceMeaning::Kind::key:
         emitStroke(altPrefix ? withAlt(meaning.key) : meaning.key);
@@ -234,6 +250,13 @@ void InputDecoder::finishCsi(char final) {
     case SequenceMeaning::Kind::deviceAttributes:
         out_.push_back(DecodedInput{DecodedInput::Kind::deviceAttributes});
         return;
+    case SequenceMeaning::Kind::modeReport:
+        out_.push_back(
+            DecodedInput{DecodedInput::Kind::modeReport, {}, meaning.value, meaning.detail});
+        return;
+    case SequenceMeaning::Kind::kittyKey:
+        if (const auto k = parseKittyKey(*params, final)) kittyKey(*k);
+        return;
     case SequenceMeaning::Kind::ignored:
         return;
     }
@@ -247,6 +270,7 @@ void InputDecoder::finishSs3(char final) {
     if (overflow) return;
     const auto params = parseParameters(body);
     if (!params) return;
+    prefixPending_ = false;
     const SequenceMeaning meaning = parseSs3(*params, final);
     if (meaning.kind == SequenceMeaning::Kind::key)
         emitStroke(altPrefix ? withAlt(meaning.key) : meaning.key);
@@ -344,62 +368,71 @@ void InputDecoder::pasteText(uint8_t byte) {
 // other byte cancels the prefix and is read as usual.
 void InputDecoder::prefixed(uint8_t byte) {
     prefixPending_ = false;
+    if (prefixAction(byte)) return;
+    if (!isPrintable(byte)) ground(byte);
+}
+
+// The meaning of the byte after Ctrl+]; false when it has none.
+bool InputDecoder::prefixAction(uint8_t byte) {
     using platform::kbflag::capsLock;
     using platform::kbflag::numLock;
     using platform::kbflag::scrollLock;
     const auto alone = [this](uint8_t code) { emitStroke(KeyStroke{code, false}); };
     const auto lower = static_cast<uint8_t>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
+    // Where the terminal reports the lock states, Caps Lock and Num Lock follow them: the
+    // prefix then only presses the key.
     switch (lower) {
     case 'c':
-        emitLock(scan::capsLock, capsLock);
-        return;
+        emitLock(scan::capsLock, capsLock, !lockBitsReported_);
+        return true;
     case 'n':
-        emitLock(scan::numLock, numLock);
-        return;
+        emitLock(scan::numLock, numLock, !lockBitsReported_);
+        return true;
     case 's':
-        emitLock(scan::scrollLock, scrollLock);
-        return;
+        emitLock(scan::scrollLock, scrollLock, true);
+        return true;
     case 'l':
         alone(scan::leftShift);
-        return;
+        return true;
     case 'r':
         alone(scan::rightShift);
-        return;
+        return true;
     case 't':
         alone(scan::ctrl);
-        return;
+        return true;
     case 'a':
         alone(scan::alt);
-        return;
+        return true;
     case 'd':
         emitStroke(
             KeyStroke{scan::del, true, KeyEvent::fromLayout, modifier::ctrl | modifier::alt});
-        return;
+        return true;
     case 'b':
         emitStroke(KeyStroke{scan::pauseBreak, true, KeyEvent::fromLayout, modifier::ctrl});
-        return;
+        return true;
     case 'p':
         emitStroke(KeyStroke{scan::printScreen, true, KeyEvent::fromLayout, modifier::shift});
-        return;
+        return true;
     case 'q':
         out_.push_back(DecodedInput{DecodedInput::Kind::quit});
-        return;
+        return true;
     case ctrlRightBracket:
         emitStroke(KeyStroke{scan::rightBracket, false, ctrlRightBracket, modifier::ctrl});
-        return;
+        return true;
     default:
-        break;
+        return false;
     }
-    if (!isPrintable(byte)) ground(byte);
 }
 
-void InputDecoder::emitLock(uint8_t scanCode, uint8_t flag) {
-    const std::size_t index = flag == platform::kbflag::capsLock  ? 0
-                              : flag == platform::kbflag::numLock ? 1
-                                                                  : 2;
-    ++lockPresses_[index];
-    locks_ = static_cast<uint8_t>(locks_ ^ flag);
+// The keyboard handler switches a lock on each press; the locks event that follows makes its
+// state ours whatever it did.
+void InputDecoder::emitLock(uint8_t scanCode, uint8_t flag, bool toggle) {
+    if (toggle) locks_ = static_cast<uint8_t>(locks_ ^ flag);
     emitStroke(KeyStroke{scanCode, false});
+    emitLocks();
+}
+
+void InputDecoder::emitLocks() {
     KeyEvent event;
     event.type = KeyEvent::Type::locks;
     event.locks = locks_;
@@ -412,9 +445,14 @@ void InputDecoder::emitLonePrefixes() {
     doubleEscape_ = false;
 }
 
-// Legacy terminals send no releases: each key is a press and a release, inside presses and
-// releases of the modifiers the sequence named.
+// Legacy terminals send no releases: each key is a press and a release.
 void InputDecoder::emitStroke(KeyStroke stroke) {
+    emitKey(stroke, false, false);
+}
+
+// Modifiers the sequence named but the terminal did not report held are pressed around the
+// key (legacy terminals report none).
+void InputDecoder::emitKey(KeyStroke stroke, bool repeat, bool releaseFollows) {
     struct Modifier {
         uint8_t bit;
         uint8_t scan;
@@ -428,20 +466,27 @@ void InputDecoder::emitStroke(KeyStroke stroke) {
         e.scan = code;
         emitEvent(e);
     };
+    const auto missing = static_cast<uint8_t>(stroke.modifiers & ~heldModifiers());
     for (const auto& m : order)
-        if (stroke.modifiers & m.bit) modifierEvent(KeyEvent::Type::press, m.scan);
+        if (missing & m.bit) modifierEvent(KeyEvent::Type::press, m.scan);
     KeyEvent press;
     press.type = KeyEvent::Type::press;
     press.scan = stroke.scan;
     press.extended = stroke.extended;
+    press.repeat = repeat;
     press.character = stroke.character;
     emitEvent(press);
-    KeyEvent release = press;
-    release.type = KeyEvent::Type::release;
-    release.character = KeyEvent::fromLayout;
-    emitEvent(release);
+    if (!releaseFollows) emitRelease(stroke);
     for (int i = 2; i >= 0; --i)
-        if (stroke.modifiers & order[i].bit) modifierEvent(KeyEvent::Type::release, order[i].scan);
+        if (missing & order[i].bit) modifierEvent(KeyEvent::Type::release, order[i].scan);
+}
+
+void InputDecoder::emitRelease(const KeyStroke& stroke) {
+    KeyEvent release;
+    release.type = KeyEvent::Type::release;
+    release.scan = stroke.scan;
+    release.extended = stroke.extended;
+    emitEvent(release);
 }
 
 void InputDecoder::emitEvent(platform::KeyEvent event) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Turns the bytes a terminal sends into PC key events and host actions. A byte-level state
-// machine over a small look-ahead buffer: legacy xterm/VT, linux console and rxvt keys,
-// bracketed paste, UTF-8 text and the prefix key Ctrl+] . It reads no clock: the caller
-// passes the time, so the lone-Esc timeout is deterministic under test.
+// machine over a small look-ahead buffer: the kitty keyboard protocol, legacy xterm/VT, linux
+// console and rxvt keys, bracketed paste, UTF-8 text and the prefix key Ctrl+] . It reads no
+// clock: the caller passes the time, so the lone-Esc timeout is deterministic under test.
 #pragma once
 
 #include <array>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosts/terminal/key_strokes.h"
+#include "hosts/terminal/kitty_keys.h"
 #include "platform/keys.h"
 
 namespace pcp::terminal {
@@ -21,10 +22,12 @@ struct DecodedInput {
         quit,             // Ctrl+Q or Ctrl+] q
         keyboardFlags,    // the terminal's reply CSI ? flags u (value: the flags)
         deviceAttributes, // the terminal's reply CSI ? ... c
+        modeReport,       // the terminal's reply CSI ? mode ; state $ y (value, detail)
     };
     Kind kind = Kind::key;
     platform::KeyEvent event{};
     int value = 0;
+    int detail = 0;
 };
 
 class InputDecoder {
@@ -33,7 +36,7 @@ class InputDecoder {
     static constexpr int64_t escapeTimeoutUs = 50'000;
     // A paste whose end marker never comes stops swallowing keys after this much silence.
     static constexpr int64_t pasteTimeoutUs = 1'000'000;
-    static constexpr std::size_t maxSequenceBytes = 32;
+    static constexpr std::size_t maxSequenceBytes = 48;
 
     // Decodes bytes that arrived at nowUs; results are collected until take().
     void feed(std::string_view bytes, int64_t nowUs);
@@ -43,7 +46,13 @@ class InputDecoder {
     int64_t deadlineUs() const;
     std::vector<DecodedInput> take();
 
-    // Lock states from our own count of Ctrl+] c / n / s presses, as BIOS flag bits.
+    // The kitty keyboard protocol's flags in effect (0: legacy keys only). With event types
+    // the terminal sends releases itself; without them each key is pressed and released.
+    void setKeyboardProtocol(int flags) { protocolFlags_ = flags; }
+    int keyboardProtocol() const { return protocolFlags_; }
+
+    // Lock states as BIOS flag bits: from the kitty protocol's lock bits once the terminal
+    // has shown it sends them, otherwise from our own count of lock key presses.
     uint8_t locks() const { return locks_; }
     // Bytes held while a sequence is incomplete (never more than maxSequenceBytes).
     std::size_t bufferedBytes() const { return sequenceLength_; }
@@ -63,13 +72,28 @@ class InputDecoder {
     void paste(uint8_t byte);
     void pasteText(uint8_t byte);
     void prefixed(uint8_t byte);
+    bool prefixAction(uint8_t byte);
     void abandonSequence();
 
+    // The kitty protocol's key events (input_decoder_kitty.cpp).
+    void kittyKey(const KittyKeyEvent& key);
+    bool hostKey(const KittyKeyEvent& key, const KittyPcKey& pc);
+    void modifierKey(const KittyKeyEvent& key, const KittyPcKey& pc);
+    void releaseStuckModifiers(uint16_t reported);
+    void syncLocks(uint16_t reported, uint8_t ignoredFlag);
+    int16_t textCharacter(const KittyKeyEvent& key, uint8_t scanCode) const;
+    uint8_t heldModifiers() const;
+
+    // A press, with presses and releases of the modifiers it names that are not held; its
+    // release too unless the terminal will send it.
+    void emitKey(KeyStroke stroke, bool repeat, bool releaseFollows);
+    void emitRelease(const KeyStroke& stroke);
     void emitStroke(KeyStroke stroke);
     void emitEvent(platform::KeyEvent event);
     void emitCharacter(uint8_t cp437);
     void emitLonePrefixes();
-    void emitLock(uint8_t scanCode, uint8_t flag);
+    void emitLock(uint8_t scanCode, uint8_t flag, bool toggle);
+    void emitLocks();
 
     State state_ = State::ground;
     bool doubleEscape_ = false;  // ESC ESC: rxvt's Alt prefix before a sequence
@@ -91,8 +115,10 @@ class InputDecoder {
     std::size_t pasteEndMatched_ = 0;
     bool pasteAfterCr_ = false;
 
+    int protocolFlags_ = 0;
+    uint8_t heldKeys_ = 0;          // modifier keys the terminal reported down (heldKey bits)
+    bool lockBitsReported_ = false; // the terminal has sent a lock bit: its states count
     uint8_t locks_ = 0;
-    std::array<uint32_t, 3> lockPresses_{}; // Caps, Num, Scroll
     std::vector<DecodedInput> out_;
 };
 

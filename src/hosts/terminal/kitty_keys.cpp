@@ -14,10 +14,10 @@ constexpr uint16_t absent = SequenceParameters::absent;
 constexpr uint32_t capsLockKey = 57358, scrollLockKey = 57359, numLockKey = 57360,
                    printScreenKey = 57361, pauseKey = 57362, kp0Key = 57399, kpDecimalKey = 57409,
                    kpDivideKey = 57410, kpMultiplyKey = 57411, kpSubtractKey = 57412,
-                   kpAddKey = 57413, kpEnterKey = 57414, kpSeparatorKey = 57416,
-                   kpLeftKey = 57417, kpBeginKey = 57427, leftShiftKey = 57441,
-                   leftControlKey = 57442, leftAltKey = 57443, rightShiftKey = 57447,
-                   rightControlKey = 57448, rightAltKey = 57449;
+                   kpAddKey = 57413, kpEnterKey = 57414, kpSeparatorKey = 57416, kpLeftKey = 57417,
+                   kpBeginKey = 57427, leftShiftKey = 57441, leftControlKey = 57442,
+                   leftAltKey = 57443, rightShiftKey = 57447, rightControlKey = 57448,
+                   rightAltKey = 57449;
 
 constexpr KittyPcKey key(KittyPcKey::Role role, uint8_t code, bool extended = false,
                          int16_t character = KeyEvent::fromLayout) {
@@ -162,15 +162,17 @@ std::optional<KittyPcKey> kittyPcKey(uint32_t code, uint32_t baseLayoutKey) {
         break;
     }
     if (const auto k = keypadKey(code)) return k;
-    if (code != 0 && code < 0x20) return std::nullopt; // no key sends a bare control code
-    // Letters, digits and symbols: the key whose label the layout gives (so Ctrl+S is the key
-    // marked S on any layout), else the key of the same place on the PC-101 layout, else no
-    // key at all (a character typed without a key, as on the PC's Alt+keypad).
-    if (code >= 0x20 && code <= 0x7E)
-        return KittyPcKey{Role::text, *printableKey(static_cast<uint8_t>(code))};
+    if (code != 0 && code < 0x20) return std::nullopt;       // no key sends a bare control code
     if (code >= 57344 && code <= 63743) return std::nullopt; // other functional keys
-    if (baseLayoutKey >= 0x20 && baseLayoutKey <= 0x7E)
+    // A letter is the key of its label, so that Ctrl+S is the key marked S on any layout;
+    // other keys are the key at the same place on the PC-101 layout, else the US key of their
+    // character, else no key at all (typed without a key, as with the PC's Alt+keypad).
+    const auto ascii = [](uint32_t c) { return c >= 0x20 && c <= 0x7E; };
+    const bool letter = (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
+    if (letter) return KittyPcKey{Role::text, *printableKey(static_cast<uint8_t>(code))};
+    if (ascii(baseLayoutKey))
         return KittyPcKey{Role::text, *printableKey(static_cast<uint8_t>(baseLayoutKey))};
+    if (ascii(code)) return KittyPcKey{Role::text, *printableKey(static_cast<uint8_t>(code))};
     return KittyPcKey{Role::text, KeyStroke{0, false, KeyEvent::fromLayout, 0}};
 }
 

@@ -31,10 +31,10 @@ struct KittyKeyEvent {
     static constexpr int maxText = SequenceParameters::maxSubParameters;
 
     Type type = Type::press;
-    uint32_t code = 0;        // Unicode of the unshifted key, a private-use key number, or 0
-    uint32_t shiftedKey = 0;  // alternate keys: the shifted key, 0 when not sent
+    uint32_t code = 0;          // Unicode of the unshifted key, a private-use key number, or 0
+    uint32_t shiftedKey = 0;    // alternate keys: the shifted key, 0 when not sent
     uint32_t baseLayoutKey = 0; // alternate keys: the key in the PC-101 layout, 0 when not sent
-    uint16_t modifiers = 0;   // kittymod bits
+    uint16_t modifiers = 0;     // kittymod bits
     std::array<char32_t, maxText> text{}; // associated text
     int textLength = 0;
     std::optional<KeyStroke> functional; // legacy forms: the PC key itself

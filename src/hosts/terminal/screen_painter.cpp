@@ -128,8 +128,7 @@ void ScreenPainter::present(const Video& video, bool blinkVisible, OutputSink& o
     }
 
     std::string frame;
-    // Synchronized output: the terminal shows the frame whole (ignored where unsupported).
-    frame += "\x1b[?2026h";
+    if (synchronizedOutput_) frame += "\x1b[?2026h";
     if (!body.empty() && cursorShown_) {
         frame += "\x1b[?25l";
         cursorShown_ = false;
@@ -138,7 +137,7 @@ void ScreenPainter::present(const Video& video, bool blinkVisible, OutputSink& o
     const std::size_t beforeCursor = frame.size();
     paintCursor(frame, video.cursor());
     if (body.empty() && frame.size() == beforeCursor) return;
-    frame += "\x1b[?2026l";
+    if (synchronizedOutput_) frame += "\x1b[?2026l";
     out.write(frame);
 }
 

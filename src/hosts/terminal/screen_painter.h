@@ -32,10 +32,11 @@ ColourDepth colourDepthFrom(const char* colorterm);
 
 // The host keys shown under the screen; the short form when the long one does not fit.
 inline constexpr std::string_view keyHint =
-    "PgDn next  PgUp back  Esc menu  Ctrl+S sound  Ctrl+] then c/n/s locks, d Ctrl+Alt+Del, "
-    "b break, p print  Ctrl+Q quit";
+    "PgDn next  PgUp back  Esc menu  Ctrl+S sound  Ctrl+Q quit  Ctrl+] then c/n/s locks, "
+    "l/r Shift, t Ctrl, a Alt, d Ctrl+Alt+Del, b Break, p PrtSc";
+// Fits the PC screen's 80 columns: the prefix keys, which the course's own texts do not name.
 inline constexpr std::string_view shortKeyHint =
-    "PgDn next  PgUp back  Esc menu  Ctrl+S sound  Ctrl+] then c/n/s/d/b/p  Ctrl+Q quit";
+    "Ctrl+]: c/n/s locks l/r Shift t Ctrl a Alt d Ctrl+Alt+Del b Break p PrtSc q quit";
 
 class ScreenPainter {
   public:
@@ -47,6 +48,10 @@ class ScreenPainter {
     void invalidate() { fullRedraw_ = true; }
     // Smaller than the PC screen: frames show a request to enlarge the terminal instead.
     bool tooSmall() const;
+    // Frames inside CSI ? 2026 h ... l, so the terminal shows each whole: only for terminals
+    // that say they have the mode (others may print it or take it for something else).
+    void setSynchronizedOutput(bool on) { synchronizedOutput_ = on; }
+    bool synchronizedOutput() const { return synchronizedOutput_; }
     // Whether the last frame drew blinking cells, so a change of blink phase needs a frame.
     bool hasBlinkingCells() const { return blinkingCells_; }
 
@@ -80,6 +85,7 @@ class ScreenPainter {
     void paintCursor(std::string& buf, const platform::Cursor& cursor);
 
     ColourDepth depth_ = ColourDepth::ansi16;
+    bool synchronizedOutput_ = false;
     TerminalSize size_{};
     int top_ = 0;  // terminal row above the PC screen's first row (0-based offset)
     int left_ = 0; // terminal column before the PC screen's first column

@@ -30,13 +30,39 @@ bool TerminalHost::start() {
     started_ = true;
     measure();
     redrawDue_ = true;
+    output_.write(startQueries);
+    queriesPending_ = true;
+    flagsConfirmationDue_ = false;
+    queriesSentUs_ = elapsedUs();
+    decoder_.setKeyboardProtocol(0);
+    painter_.setSynchronizedOutput(false);
     return true;
 }
 
 void TerminalHost::stop() {
     if (!started_) return;
+    drainAnswers();
     started_ = false;
     session::leave();
+}
+
+void TerminalHost::drainAnswers() {
+    const int64_t until = elapsedUs() + drainTimeoutUs;
+    while (queriesPending_ || flagsConfirmationDue_) {
+        const int64_t now = elapsedUs();
+        if (now >= until) break;
+        pollfd fd{inputFd_, POLLIN, 0};
+        if (::poll(&fd, 1, static_cast<int>((until - now + 999) / 1000)) <= 0) break;
+        char buffer[256];
+        const ssize_t n = ::read(inputFd_, buffer, sizeof buffer);
+        if (n <= 0) break;
+        decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), now);
+        // Keys typed meanwhile are dropped, and nothing is pushed now: the course has ended.
+        for (const DecodedInput& input : decoder_.take()) {
+            if (input.kind == DecodedInput::Kind::deviceAttributes) queriesPending_ = false;
+            if (input.kind == DecodedInput::Kind::keyboardFlags) flagsConfirmationDue_ = false;
+        }
+    }
 }
 
 void TerminalHost::FdSink::write(std::string_view bytes) {
@@ -84,6 +110,8 @@ void TerminalHost::poll(platform::Pc& pc) {
     bool activity = readInput(now);
     decoder_.expire(now);
     deliver();
+    if ((queriesPending_ || flagsConfirmationDue_) && now - queriesSentUs_ >= queryTimeoutUs)
+        queriesPending_ = flagsConfirmationDue_ = false;
 
     if (pc.video.generation() != seenGeneration_) {
         seenGeneration_ = pc.video.generation();
@@ -126,8 +154,38 @@ void TerminalHost::deliver() {
             break;
         case DecodedInput::Kind::keyboardFlags:
         case DecodedInput::Kind::deviceAttributes:
-            break; // protocol detection comes later
+        case DecodedInput::Kind::modeReport:
+            answer(input);
+            break;
         }
+    }
+}
+
+// Answers to the start-up queries. The keyboard flags before the device attributes mean the
+// terminal has the kitty keyboard protocol: ours are pushed, and asked for once more.
+void TerminalHost::answer(const DecodedInput& input) {
+    switch (input.kind) {
+    case DecodedInput::Kind::keyboardFlags:
+        if (flagsConfirmationDue_) {
+            flagsConfirmationDue_ = false;
+            decoder_.setKeyboardProtocol(input.value);
+        } else if (queriesPending_ && !session::keyboardFlagsPushed()) {
+            session::pushKeyboardFlags();
+            decoder_.setKeyboardProtocol(session::pushedKeyboardFlags);
+            output_.write("\x1b[?u");
+            flagsConfirmationDue_ = true;
+        }
+        return;
+    case DecodedInput::Kind::deviceAttributes:
+        queriesPending_ = false;
+        return;
+    case DecodedInput::Kind::modeReport:
+        // DECRPM 1 or 2: the mode is known and can be set; 0 or 4: it cannot.
+        if (queriesPending_ && input.value == 2026)
+            painter_.setSynchronizedOutput(input.detail == 1 || input.detail == 2);
+        return;
+    default:
+        return;
     }
 }
 
@@ -150,13 +208,13 @@ void TerminalHost::waitForInput(const platform::Pc& pc, int64_t nowUs) {
     // next blink or the decoder's Esc timeout.
     int64_t wakeUs = std::min(pc.nextChangeUs(), nowUs + maxIdleWaitUs);
     wakeUs = std::min(wakeUs, (nowUs / blinkHalfPeriodUs + 1) * blinkHalfPeriodUs);
-    if (pc.video.generation() != drawnGeneration_) wakeUs = std::min(wakeUs, lastFrameUs_ + frameIntervalUs);
+    if (pc.video.generation() != drawnGeneration_)
+        wakeUs = std::min(wakeUs, lastFrameUs_ + frameIntervalUs);
     const int64_t deadline = decoder_.deadlineUs();
     if (deadline >= 0) wakeUs = std::min(wakeUs, deadline);
     // poll() counts whole milliseconds: round up so the wait ends after the change, not
     // just before it.
-    const int timeoutMs =
-        wakeUs <= nowUs ? 0 : static_cast<int>((wakeUs - nowUs + 999) / 1000);
+    const int timeoutMs = wakeUs <= nowUs ? 0 : static_cast<int>((wakeUs - nowUs + 999) / 1000);
     pollfd fd{inputFd_, POLLIN, 0};
     // Input or a signal ends the wait early; either is handled by the next poll.
     quietAfterWait_ = ::poll(&fd, 1, timeoutMs) == 0;

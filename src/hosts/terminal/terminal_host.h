@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "hosts/terminal/input_decoder.h"
 #include "hosts/terminal/screen_painter.h"
@@ -19,7 +20,12 @@ class TerminalHost : public platform::HostHooks {
     static constexpr int64_t frameIntervalUs = 1'000'000 / 60;
     static constexpr int64_t blinkHalfPeriodUs = 266'667; // the CGA's 16 frames at 60 Hz
     static constexpr int64_t idleAfterUs = 1'000;         // polling this long with nothing new
-    static constexpr int64_t maxIdleWaitUs = 50'000;      // ... then waits for input at most this long
+    static constexpr int64_t maxIdleWaitUs = 50'000; // ... then waits for input at most this long
+    // A terminal that has not answered the start-up queries by then is taken to have none of
+    // the features asked about.
+    static constexpr int64_t queryTimeoutUs = 1'000'000;
+    // How long stop() waits for answers still due, so that they do not reach the shell.
+    static constexpr int64_t drainTimeoutUs = 100'000;
 
     // inputFd and outputFd are for tests (a pseudo-terminal); the program uses stdin/stdout.
     explicit TerminalHost(platform::KeyEventSink& keyboard, int inputFd = 0, int outputFd = 1);
@@ -36,6 +42,14 @@ class TerminalHost : public platform::HostHooks {
 
     void poll(platform::Pc& pc) override;
 
+    // What the terminal said at start: the kitty keyboard protocol's flags in effect (0 when
+    // it has not got the protocol) and whether it synchronizes output.
+    int keyboardProtocol() const { return decoder_.keyboardProtocol(); }
+    bool synchronizedOutput() const { return painter_.synchronizedOutput(); }
+    // The queries start() sends after entering the alternate screen: the keyboard flags,
+    // mode 2026 (DECRQM), then the primary device attributes, which every terminal answers.
+    static constexpr std::string_view startQueries = "\x1b[?u\x1b[?2026$p\x1b[c";
+
   private:
     class FdSink : public OutputSink {
       public:
@@ -51,6 +65,8 @@ class TerminalHost : public platform::HostHooks {
     void measure();
     bool readInput(int64_t nowUs);
     void deliver();
+    void answer(const DecodedInput& input);
+    void drainAnswers();
     void present(platform::Pc& pc, int64_t nowUs);
     void waitForInput(const platform::Pc& pc, int64_t nowUs);
 
@@ -69,6 +85,11 @@ class TerminalHost : public platform::HostHooks {
     int64_t lastActivityUs_ = 0;
     uint64_t seenGeneration_ = 0;
     bool quietAfterWait_ = false; // the last idle wait ended with no input
+    // The start-up queries: answers still due (until the device attributes come), and the
+    // keyboard flags asked for again after pushing ours, to learn which the terminal took.
+    bool queriesPending_ = false;
+    bool flagsConfirmationDue_ = false;
+    int64_t queriesSentUs_ = 0;
 };
 
 } // namespace pcp::terminal

@@ -14,6 +14,10 @@ namespace pcp::terminal::session {
 // mirrors it, and also puts back the cursor shape and the colours we changed.
 const char enterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h";
 const char leaveSequence[] = "\x1b[?2004l\x1b[0 q\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+// Disambiguate, event types, alternate keys, all keys as escapes and the associated text
+// (without it a key typed with AltGr or a dead key would say only which key it was).
+const char keyboardPushSequence[] = "\x1b[>31u";
+const char keyboardPopSequence[] = "\x1b[<u";
 
 namespace {
 
@@ -28,6 +32,7 @@ struct State {
     volatile sig_atomic_t quitSignal = 0;
     volatile sig_atomic_t resized = 0;
     volatile sig_atomic_t resumed = 0;
+    volatile sig_atomic_t keyboardPushed = 0;
     bool atexitInstalled = false;
 };
 State state;
@@ -50,6 +55,8 @@ void writeAll(int fd, const char* bytes, std::size_t size) {
 
 // Async-signal-safe: write() and tcsetattr() only.
 void restoreTerminal() {
+    if (state.keyboardPushed)
+        writeAll(state.outputFd, keyboardPopSequence, sizeof keyboardPopSequence - 1);
     writeAll(state.outputFd, leaveSequence, sizeof leaveSequence - 1);
     tcsetattr(state.inputFd, TCSANOW, &state.saved);
 }
@@ -57,6 +64,8 @@ void restoreTerminal() {
 void reenterTerminal() {
     tcsetattr(state.inputFd, TCSANOW, &state.raw);
     writeAll(state.outputFd, enterSequence, sizeof enterSequence - 1);
+    if (state.keyboardPushed)
+        writeAll(state.outputFd, keyboardPushSequence, sizeof keyboardPushSequence - 1);
 }
 
 void resignal(int sig) {
@@ -191,6 +200,7 @@ bool enter(int inputFd, int outputFd, std::string& error) {
     state.quitSignal = 0;
     state.resized = 0;
     state.resumed = 0;
+    state.keyboardPushed = 0;
     state.active = 1;
     installHandlers();
     if (!state.atexitInstalled) {
@@ -203,10 +213,38 @@ bool enter(int inputFd, int outputFd, std::string& error) {
 
 void leave() {
     if (!state.active) return;
+    // Blocked while the modes are put back, so a suspend cannot come between.
+    sigset_t block;
+    sigset_t previousMask;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTSTP);
+    sigaddset(&block, SIGCONT);
+    sigprocmask(SIG_BLOCK, &block, &previousMask);
+    if (state.keyboardPushed)
+        writeAll(state.outputFd, keyboardPopSequence, sizeof keyboardPopSequence - 1);
     writeAll(state.outputFd, leaveSequence, sizeof leaveSequence - 1);
     tcsetattr(state.inputFd, TCSADRAIN, &state.saved);
+    state.keyboardPushed = 0;
     state.active = 0;
     removeHandlers();
+    sigprocmask(SIG_SETMASK, &previousMask, nullptr);
+}
+
+void pushKeyboardFlags() {
+    if (!state.active || state.keyboardPushed) return;
+    sigset_t block;
+    sigset_t previousMask;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTSTP);
+    sigaddset(&block, SIGCONT);
+    sigprocmask(SIG_BLOCK, &block, &previousMask);
+    writeAll(state.outputFd, keyboardPushSequence, sizeof keyboardPushSequence - 1);
+    state.keyboardPushed = 1;
+    sigprocmask(SIG_SETMASK, &previousMask, nullptr);
+}
+
+bool keyboardFlagsPushed() {
+    return state.keyboardPushed != 0;
 }
 
 bool active() {

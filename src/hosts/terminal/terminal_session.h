@@ -16,6 +16,12 @@ bool enter(int inputFd, int outputFd, std::string& error);
 void leave();
 bool active();
 
+// The kitty keyboard protocol's flags pushed now (CSI > flags u); from then on every way out
+// pops them (CSI < u) before leaving the alternate screen, and a resume pushes them again.
+inline constexpr int pushedKeyboardFlags = 31; // keyboardPushSequence's flags
+void pushKeyboardFlags();
+bool keyboardFlagsPushed();
+
 // What the signal handlers saw since the last call.
 bool takeQuitSignal(); // SIGINT, SIGTERM or SIGHUP
 bool takeResized();    // SIGWINCH
@@ -24,5 +30,7 @@ bool takeResumed();    // SIGCONT: raw mode is back, the screen must be redrawn 
 // The sequences enter() and leave() send, for tests.
 extern const char enterSequence[];
 extern const char leaveSequence[];
+extern const char keyboardPushSequence[];
+extern const char keyboardPopSequence[];
 
 } // namespace pcp::terminal::session

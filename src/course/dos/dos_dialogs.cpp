@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// FORMAT with its sweep across diskette B, and the DATE and TIME dialogs on the course clock.
+#include "course/dos/dos_module.h"
+
+namespace pcp::course::dos {
+
+namespace {
+constexpr int16_t pictureB = 80, unitBEmpty = 95, unitFormatExplained = 77, unitFormatARefused = 78,
+                  unitFormatted = 99, unitFormatDone = 101;
+constexpr int16_t sweepUnits[] = {96, 97, 98};
+constexpr int sweepSteps = 23, sweepRows = 9;
+constexpr int16_t unitInvalidDate = 71, unitInvalidTime = 72;
+constexpr int16_t formatMessageColumn = 12;
+} // namespace
+
+void DosModule::runFormat() {
+    nextWord();
+    const std::string driveWord = s.commandWord.empty() ? "A:" : s.commandWord;
+    if (driveWord == "B:") {
+        formatDialog();
+    } else if (driveWord == "A:") {
+        clearDosLessonArea();
+        showUnit(unitFormatARefused);
+        s.errorShown = true;
+    } else {
+        invalidDriveAnswer();
+    }
+}
+
+void DosModule::formatDialog() {
+    auto& ed = c_.ed;
+    const std::string driveWord = "B:";
+    s.answer = message(33);
+    while (!s.answer.empty() && s.answer == message(33)) {
+        clearDosLessonArea();
+        showLessonUnit(pictureB);
+        if (drawDiskFiles('B', 54) == 0) showUnit(unitBEmpty);
+        showUnit(unitFormatExplained);
+        newDosLine();
+        printDosText(message(16) + " " + driveWord);
+        newDosLine();
+        printDosText(message(17));
+        newDosLine();
+        waitForKeyInWindow(windowTextColumn);
+        c_.blankPreviousCell();
+        newDosLine();
+        printDosText(message(18));
+        c_.moveCursor(ed.inputRow, formatMessageColumn, false);
+        for (const int16_t unit : sweepUnits)
+            sweepUnit(unit);
+        s.disks.emptyDrive('B');
+        showUnit(unitFormatted);
+        printAt(ed.inputRow, formatMessageColumn, message(19));
+        newDosLine();
+        printDosText(message(20));
+        newDosLine();
+        printDosText(message(21));
+        newDosLine();
+        printDosText(message(22));
+        ed.inputKey.clear();
+        waitForKeyInWindow(static_cast<int16_t>(c_.pc.video.cursor().column + 1));
+        s.answer = upperCase(ed.inputKey);
+        ed.inputKey.clear();
+    }
+    if (c_.st.pendingAction != action::none) return;
+    clearDosLessonArea();
+    showUnit(unitFormatDone);
+}
+
+void DosModule::sweepUnit(int16_t unit) {
+    c_.st.unitNumber = unit;
+    c_.readUnit();
+    auto& block = c_.writerBlock();
+    for (int step = 0; step < sweepSteps; ++step) {
+        for (int r = 0; r < sweepRows; ++r) {
+            c_.drawUnitCall();
+            ++block[0];
+        }
+        tick37Hz();
+        c_.st.waitLength = 0.1f;
+        c_.waitSeconds();
+        block[0] = static_cast<int16_t>(block[0] - sweepRows);
+        ++block[1];
+    }
+}
+
+void DosModule::runDateDialog() {
+    auto& st = c_.st;
+    auto& ed = c_.ed;
+    const platform::DateTime now = c_.pc.clock.now(c_.pc.nowUs());
+    newDosLine();
+    printDosText(message(32) + " " + shownDate(now, st.foreignEdition));
+    for (;;) {
+        newDosLine();
+        printDosText(message(1));
+        ed.inputStartColumn = static_cast<int16_t>(c_.pc.video.cursor().column + 1);
+        enterInputMode();
+        c_.readLine();
+        leaveInputMode();
+        if (st.pendingAction != action::none) return;
+        if (ed.inputResult.empty()) break;
+        DosDate date;
+        if (parseDosDate(ed.inputResult, st.foreignEdition, date)) {
+            c_.pc.clock.setDate(c_.pc.nowUs(), date.year, date.month, date.day);
+            break;
+        }
+        clearDosLessonArea();
+        newDosLine();
+        printDosText(message(6));
+        showLessonUnit(unitInvalidDate);
+    }
+    c_.moveCursor(1, 1, false);
+    st.pendingAction = action::nextPage;
+}
+
+void DosModule::runTimeDialog() {
+    auto& st = c_.st;
+    auto& ed = c_.ed;
+    newDosLine();
+    resetDiskettes();
+    const platform::DateTime now = c_.pc.clock.now(c_.pc.nowUs());
+    printDosText(message(2) + " " + shownTime(now));
+    for (;;) {
+        newDosLine();
+        printDosText(message(3));
+        ed.inputStartColumn = static_cast<int16_t>(c_.pc.video.cursor().column + 1);
+        enterInputMode();
+        c_.readLine();
+        leaveInputMode();
+        if (st.pendingAction != action::none) return;
+        // An empty line keeps the clock as it runs.
+        if (ed.inputResult.empty()) break;
+        DosTime time;
+        if (parseDosTime(ed.inputResult, time)) {
+            c_.pc.clock.setTime(c_.pc.nowUs(), time.hour, time.minute, time.second, 0);
+            break;
+        }
+        clearDosLessonArea();
+        newDosLine();
+        printDosText(message(7));
+        showLessonUnit(unitInvalidTime);
+    }
+    st.pendingAction = action::nextPage;
+}
+
+} // namespace pcp::course::dos

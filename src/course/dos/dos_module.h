@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Module 6: explanation pages with small animations, the DATE and TIME pages, and a practice
+// DOS prompt in an eight-row window with imitated DIR, FORMAT, COPY, DISKCOPY, DATE and TIME
+// on two imaginary diskettes. The lesson area below the window shows the page's lesson text,
+// or an explanation after an error.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "course/course.h"
+#include "course/dos/diskettes.h"
+#include "course/dos/dos_text.h"
+
+namespace pcp::course::dos {
+
+inline constexpr int messageCount = 38;
+inline constexpr int16_t windowLastRow = 8;
+inline constexpr int16_t windowTextColumn = 13;
+inline constexpr int16_t promptInputColumn = 15;
+inline constexpr int16_t promptLastColumn = 52;
+// lastAction right after the module was entered.
+inline constexpr int16_t enteredModule = 10;
+
+// The module's own record of state.
+struct DosState {
+    std::string dosPrompt = "A>";
+    std::array<std::string, messageCount> dosMessages{}; // message k at index k - 1
+    std::string dosCommandTable;
+    int16_t dosCommandTableLength = 0;
+    int16_t parseIndex = 0;
+    std::string commandWord;
+    int16_t dosCommandIndex = 0;
+    bool errorShown = false;
+    int16_t lastAction = 0;
+    int16_t pageUnit = 0;
+
+    Diskettes disks;
+    std::string pmGlyphs;
+    std::string amGlyphs;
+    std::string specDrive;
+
+    // COPY
+    int16_t copiedCount = 0;
+    int16_t savedUnit = 0;
+    char sourceDrive = 'A';
+    std::string sourcePattern;
+    int16_t sourcePosition = 0;
+    std::string sourceName;
+    char targetDrive = 'A';
+    std::string targetPattern;
+    std::string targetName;
+    int16_t targetPosition = 0;
+    int16_t copyResult = 0;
+    bool picturesShown = false;
+    std::string fileGlyphs;
+
+    // FORMAT and DISKCOPY: the key given to "another?"
+    std::string answer;
+};
+
+namespace copyResult {
+inline constexpr int16_t goingOn = 0, noSpace = 1, ontoItself = 2;
+}
+
+class DosModule final : public Module {
+  public:
+    explicit DosModule(Course& course) : c_(course) {}
+    void entry() override;
+
+    // The routines are public so the module's tests can drive them one by one; nothing else
+    // in the course calls them.
+
+    // --- entry and pages (dos_pages.cpp)
+    void setUpModule();
+    void loadDosMessages();
+    void runPage();
+    void plainPage();
+    void textModePage();
+    void clearSidePanels();
+    void blinkUnits(int16_t first1, int16_t last1, int16_t first2, int16_t last2, float seconds);
+    void drawShifted(int16_t unit, int16_t offset);
+    void page7Cycle();
+    void page8Drift();
+    void page13Frames();
+    void keyPage();
+    void openPrompt();
+
+    // --- window, prompt and command line (dos_prompt.cpp)
+    void newDosLine();
+    void printDosText(const std::string& text);
+    void showDosPrompt();
+    void clearDosLessonArea();
+    void showLessonUnit(int16_t unit);
+    void showUnit(int16_t unit);
+    void enterInputMode();
+    void leaveInputMode();
+    void waitForKeyInWindow(int16_t column);
+    void runPromptPage();
+    void runDosCommand();
+    void nextWord();
+    void lookUpCommand();
+    void invalidDriveAnswer();
+    void drawBlock(int16_t row, int16_t column, int16_t height, int16_t width, int16_t code,
+                   int16_t fore, int16_t back);
+    void printAt(int row, int column, const std::string& text);
+    const std::string& message(int k) const;
+
+    // --- diskettes, DIR, COPY, DISKCOPY (dos_disk_commands.cpp)
+    void resetDiskettes();
+    void parseFileSpec();
+    void runDir();
+    int drawDiskFiles(char drive, int16_t column);
+    void runCopy();
+    void runDiskcopy();
+    void copyLoop();
+    void drawCopyPictures();
+    void transferAnimation();
+    void slideRight(const std::string& text);
+    void slideLeft(const std::string& text);
+    void copyAnswer(int messageNumber, bool withCountLine, int16_t unit);
+    std::string countLine() const;
+    std::string targetNameFor(const std::string& sourceSlot) const;
+
+    // --- FORMAT, DATE and TIME (dos_dialogs.cpp)
+    void runFormat();
+    void formatDialog();
+    void sweepUnit(int16_t unit);
+    void runDateDialog();
+    void runTimeDialog();
+    void tick37Hz();
+
+    DosState s;
+
+  private:
+    Course& c_;
+};
+
+} // namespace pcp::course::dos

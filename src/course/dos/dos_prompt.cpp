@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The DOS window, the prompt, the typed line and the command dispatch.
+#include "course/dos/dos_module.h"
+
+namespace pcp::course::dos {
+
+namespace {
+using components::ScreenWriter;
+
+// The window's scrolling rectangle: rows 1 to 8, columns 12 to 55 as the writer counts it.
+constexpr int16_t scrollRow = 1, scrollColumn = 12, scrollHeight = 7, scrollWidth = 43;
+constexpr int16_t lessonRow = 12, lessonHeight = 14;
+
+constexpr int16_t unitInvalidDrive = 75, unitNotInTable = 76, unitNotSimulated = 103;
+constexpr int16_t pictureA = 79, pictureB = 80, pictureAFiles = 125, pictureBFiles = 126;
+} // namespace
+
+const std::string& DosModule::message(int k) const {
+    static const std::string none;
+    if (k < 1 || k > messageCount) return none;
+    return s.dosMessages[static_cast<std::size_t>(k - 1)];
+}
+
+void DosModule::drawBlock(int16_t row, int16_t column, int16_t height, int16_t width, int16_t code,
+                          int16_t fore, int16_t back) {
+    auto& block = c_.writerBlock();
+    block[0] = row;
+    block[1] = column;
+    block[2] = height;
+    block[3] = width;
+    block[4] = code;
+    block[5] = fore;
+    block[6] = back;
+    c_.drawUnitCall();
+}
+
+void DosModule::printAt(int row, int column, const std::string& text) {
+    c_.moveCursor(row, column, false);
+    c_.pc.video.writeText(row, column, text);
+}
+
+void DosModule::newDosLine() {
+    auto& ed = c_.ed;
+    if (ed.inputRow < windowLastRow) {
+        ++ed.inputRow;
+        c_.moveCursor(ed.inputRow, windowTextColumn, false);
+        return;
+    }
+    auto& block = c_.writerBlock();
+    block[0] = scrollRow;
+    block[1] = scrollColumn;
+    block[2] = scrollHeight;
+    block[3] = scrollWidth;
+    block[4] = ScreenWriter::codeScroll;
+    block[5] = 1;
+    // The new bottom line takes the window's black, whatever the last unit drawn was.
+    block[6] = 0;
+    c_.callScreenWriter();
+    c_.readUnit();
+    c_.moveCursor(windowLastRow, windowTextColumn, false);
+}
+
+void DosModule::printDosText(const std::string& text) {
+    const auto& cursor = c_.pc.video.cursor();
+    const std::size_t split = messageSplitPoint(text);
+    if (split == 0) {
+        c_.pc.video.writeText(cursor.row, cursor.column, text);
+        return;
+    }
+    c_.pc.video.writeText(cursor.row, cursor.column, text.substr(0, split));
+    newDosLine();
+    c_.pc.video.writeText(cursor.row, cursor.column, text.substr(split));
+}
+
+void DosModule::showDosPrompt() {
+    newDosLine();
+    const auto& cursor = c_.pc.video.cursor();
+    c_.pc.video.writeText(cursor.row, cursor.column, s.dosPrompt);
+    c_.moveCursor(c_.ed.inputRow, windowTextColumn + 1, true);
+}
+
+void DosModule::clearDosLessonArea() {
+    drawBlock(lessonRow, 1, lessonHeight, 80, ScreenWriter::codeBlank, 7, 1);
+}
+
+void DosModule::showUnit(int16_t unit) {
+    c_.st.unitNumber = unit;
+    c_.readUnit();
+    c_.drawUnitCall();
+}
+
+void DosModule::showLessonUnit(int16_t unit) {
+    showUnit(unit);
+    if (unit == pictureA) showUnit(pictureAFiles);
+    if (unit == pictureB) showUnit(pictureBFiles);
+}
+
+void DosModule::enterInputMode() {
+    c_.setColours(7, 0, c_.colourBorder);
+    c_.comp.keyboard.writeMode(components::mode::menu);
+}
+
+void DosModule::leaveInputMode() {
+    c_.comp.keyboard.writeMode(components::mode::normal);
+}
+
+void DosModule::waitForKeyInWindow(int16_t column) {
+    auto& ed = c_.ed;
+    ed.inputColumn = column;
+    // Erasing keys must not reach back into the question before the answer.
+    ed.inputStartColumn = column;
+    c_.flushKeyboard();
+    c_.readKeyStep();
+    leaveInputMode();
+}
+
+void DosModule::nextWord() {
+    s.commandWord = takeWord(c_.ed.inputResult, s.parseIndex);
+}
+
+void DosModule::lookUpCommand() {
+    s.dosCommandIndex =
+        dos::lookUpCommand(s.dosCommandTable, s.dosCommandTableLength, s.commandWord);
+}
+
+void DosModule::invalidDriveAnswer() {
+    newDosLine();
+    clearDosLessonArea();
+    printDosText(message(8));
+    showLessonUnit(unitInvalidDrive);
+    s.errorShown = true;
+}
+
+void DosModule::runDosCommand() {
+    s.parseIndex = 0;
+    nextWord();
+    lookUpCommand();
+    c_.pollAction();
+    if (c_.st.pendingAction != action::none) return;
+    switch (s.dosCommandIndex) {
+    case command::none:
+        return;
+    case command::dir:
+        runDir();
+        return;
+    case command::format:
+        runFormat();
+        return;
+    case command::copy:
+        runCopy();
+        return;
+    case command::diskcopy:
+        runDiskcopy();
+        return;
+    case command::date:
+        runDateDialog();
+        return;
+    case command::time:
+        runTimeDialog();
+        return;
+    case command::notInTable:
+        newDosLine();
+        clearDosLessonArea();
+        printDosText(message(15));
+        showLessonUnit(unitNotInTable);
+        s.errorShown = true;
+        return;
+    default:
+        // Known to DOS but not part of this practice.
+        clearDosLessonArea();
+        showLessonUnit(unitNotSimulated);
+        s.errorShown = true;
+        return;
+    }
+}
+
+void DosModule::runPromptPage() {
+    auto& st = c_.st;
+    auto& ed = c_.ed;
+    c_.setColours(7, 0, c_.colourBorder);
+    if (s.lastAction == enteredModule && st.currentPage == 23) {
+        // Back from the module after this one: the whole page, with a fresh window.
+        c_.showPage();
+        ed.inputRow = 0;
+        showDosPrompt();
+    } else {
+        clearDosLessonArea();
+        if (s.lastAction == action::nextPage) ++st.unitNumber;
+        if (s.lastAction == action::previousPage) --st.unitNumber;
+        showUnit(st.unitNumber);
+    }
+    s.pageUnit = st.unitNumber;
+    while (st.pendingAction == action::none) {
+        c_.flushKeyboard();
+        ed.inputStartColumn = promptInputColumn;
+        c_.readLine();
+        if (!ed.inputResult.empty() && st.pendingAction == action::none) runDosCommand();
+        showDosPrompt();
+    }
+    // After an error the first page key only brings the page's lesson text back.
+    if (s.errorShown &&
+        (st.pendingAction == action::nextPage || st.pendingAction == action::previousPage))
+        st.pendingAction = action::none;
+    st.unitNumber = s.pageUnit;
+    s.errorShown = false;
+    leaveInputMode();
+    c_.pc.video.setCursorVisible(false);
+}
+
+} // namespace pcp::course::dos

@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The typing demonstration: the course types a text record into the editor by itself.
+#include <algorithm>
+#include <string>
+
+#include "course/editing/editing_practice.h"
+
+namespace pcp::course {
+
+using namespace editing;
+
+namespace {
+constexpr int16_t continuousTextUnit = 43;
+}
+
+void EditingPractice::loadScript(int16_t unit) {
+    c_.st.unitNumber = unit;
+    c_.readUnit();
+    const int width = std::max<int>(c_.st.unitWidth, 0);
+    const int height = std::max<int>(c_.st.unitHeight, 0);
+    // The text is cut to what 16-bit positions can count; course texts are far smaller.
+    const std::size_t length =
+        std::min<std::size_t>(static_cast<std::size_t>(width) * height, 30000);
+    const components::TextView text = c_.comp.textReader.fetchText(c_.st.unitNumber - 1);
+    demo.scriptText = text.take(0, length);
+    c_.comp.textReader.block[0] = 0;
+    demo.scriptWidth = static_cast<int16_t>(width);
+    demo.scriptPosition = 1;
+    demo.lineStart = 1;
+    demo.lineEnd = static_cast<int16_t>(demo.lineStart + demo.scriptWidth - 1);
+    demo.scriptEnd = static_cast<int16_t>(length);
+}
+
+void EditingPractice::demoPacing() {
+    demo.pacingToggle = demo.pacingToggle == 0 ? 1 : 0;
+    if (demo.pacingToggle == 0) return;
+    demo.clickToggle = demo.clickToggle == 0 ? 1 : 0;
+    if (demo.clickToggle == 0 && c_.st.soundSwitch == 0 && !music.musicOn) c_.tone(32767, 1);
+    // Until the timer has ticked on; a clock that went back counts as moved on.
+    for (;;) {
+        const float since = c_.secondsSinceMidnight(demo.demoStamp);
+        if (since >= 0.001f || since < 0) break;
+    }
+    demo.demoStamp = c_.secondsSinceMidnight(0);
+}
+
+void EditingPractice::demoStep() {
+    EditorState& e = editor;
+    if (demo.demoStarting) {
+        demo.demoStarting = false;
+        clearWindow();
+        clearText();
+        e.cursorRow = windowTopRow;
+        e.cursorColumn = leftMargin;
+        // The text is empty again, and so is its high-water mark.
+        e.lastUsedLine = 1;
+        showCursor();
+        demo.clickToggle = 0;
+    }
+    demo.scriptPosition = static_cast<int16_t>(demo.lineStart + e.cursorColumn - leftMargin);
+    // Past the right margin the line is done, whatever the text holds beyond position 66.
+    const bool lineDone = demo.scriptPosition > demo.lineEnd || e.cursorColumn > rightMargin;
+    if (!lineDone) {
+        const auto at = [this](int index) {
+            return index >= 1 && index <= static_cast<int>(demo.scriptText.size())
+                       ? demo.scriptText[static_cast<std::size_t>(index - 1)]
+                       : ' ';
+        };
+        const char ch = at(demo.scriptPosition);
+        bool restBlank = ch == ' ';
+        for (int i = demo.scriptPosition + 1; restBlank && i <= demo.lineEnd; ++i)
+            restBlank = at(i) == ' ';
+        if (!restBlank) {
+            if (ch != ' ') demo.lineJustAdvanced = false;
+            setChar(e.cursorLine, e.cursorColumn - 7, ch);
+            c_.pc.video.putText(e.cursorRow, e.cursorColumn, std::string_view(&ch, 1),
+                                c_.pc.video.currentAttribute());
+            ++e.cursorColumn;
+            raiseLastUsed(e.cursorLine);
+            // The character in the last column ends its line at once, so the cursor never
+            // stands outside the window.
+            if (e.cursorColumn <= rightMargin) {
+                showCursor();
+                return;
+            }
+        }
+        demo.scriptPosition = static_cast<int16_t>(demo.lineEnd + 1);
+    }
+    raiseLastUsed(e.cursorLine);
+    if (demo.lineStart + demo.scriptWidth > demo.scriptEnd) {
+        finishDemo();
+        if (demo.lineJustAdvanced || e.cursorColumn > rightMargin) demoLineFeed();
+    } else {
+        demoLineFeed();
+    }
+    demo.lineJustAdvanced = true;
+    showCursor();
+}
+
+void EditingPractice::demoLineFeed() {
+    EditorState& e = editor;
+    demo.lineStart = static_cast<int16_t>(demo.lineEnd + 1);
+    demo.lineEnd = static_cast<int16_t>(demo.lineEnd + demo.scriptWidth);
+    c_.readSoundSwitch();
+    e.cursorColumn = leftMargin;
+    if (demo.demoMode && e.cursorLine >= textLineCount) {
+        // The text starts again from the top; the window is cleared with it so that it
+        // shows the text it holds.
+        clearText();
+        clearWindow();
+        e.cursorLine = 1;
+        e.cursorRow = windowTopRow;
+    } else {
+        lineDown();
+    }
+    if (c_.st.soundSwitch == 0 && !music.musicOn) c_.tone(100, 0.4);
+}
+
+void EditingPractice::finishDemo() {
+    demo.demoTextLoaded = false;
+    if (demo.demoRunning && c_.st.currentPage <= 3) {
+        c_.st.keyboardMode = 8;
+        c_.setKeyboardMode();
+    }
+    demo.demoRunning = false;
+    // Never below a line the learner may have typed on while the continuous demonstration ran.
+    editor.lastUsedLine = std::max(editor.lastUsedLine, editor.cursorLine);
+}
+
+void EditingPractice::toggleDemonstration() {
+    if (!demo.demoMode) {
+        demo.demoMode = true;
+        demo.demoTextLoaded = false;
+    } else {
+        demo.demoMode = false;
+        demo.demoTextLoaded = true;
+    }
+}
+
+// The continuous demonstration types its text from the start, on a fresh line.
+void EditingPractice::takeUpContinuousText() {
+    loadScript(continuousTextUnit);
+    demo.demoTextLoaded = true;
+    if (editor.cursorColumn != leftMargin) {
+        editor.cursorColumn = leftMargin;
+        if (editor.cursorLine >= textLineCount) {
+            clearText();
+            clearWindow();
+            editor.cursorLine = 1;
+            editor.cursorRow = windowTopRow;
+        } else {
+            lineDown();
+        }
+    }
+    showCursor();
+}
+
+} // namespace pcp::course

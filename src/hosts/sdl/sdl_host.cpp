@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "hosts/sdl/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace pcp::sdl {
+
+namespace {
+constexpr int imageWidth = 640 + 2 * SdlHost::borderPixels;
+constexpr int imageHeight = 400 + 2 * SdlHost::borderPixels;
+} // namespace
+
+SdlHost::SdlHost(platform::KeyEventSink& keyboard, const render::Font* font, audio::AudioOut* audio)
+    : keyboard_(keyboard), font_(font), audio_(audio),
+      startTime_(std::chrono::steady_clock::now()) {}
+
+SdlHost::~SdlHost() {
+    stop();
+}
+
+bool SdlHost::start(std::string& error) {
+    if (window_ != nullptr) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no window: ") + SDL_GetError();
+        return false;
+    }
+    videoInitialised_ = true;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0"); // whole-number scaling stays sharp
+    // A 640 x 400 picture needs no graphics card: drawing it in software keeps the GL
+    // drivers (tens of megabytes) out of the process and the window quick to open.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    window_ =
+        SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, imageWidth,
+                         imageHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ != nullptr) {
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (renderer_ == nullptr)
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer_ != nullptr)
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     imageWidth, imageHeight);
+    if (texture_ == nullptr) {
+        error = std::string("no window: ") + SDL_GetError();
+        stop();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, imageWidth / 2, imageHeight / 2);
+    SDL_StartTextInput();
+    input_.locks(static_cast<uint16_t>(SDL_GetModState()));
+    redrawDue_ = true;
+    return true;
+}
+
+void SdlHost::stop() {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (videoInitialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoInitialised_ = false;
+}
+
+int64_t SdlHost::elapsedUs() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 startTime_)
+        .count();
+}
+
+void SdlHost::poll(platform::Pc& pc) {
+    // The course made its sounds at the course time it last saw: they are scheduled from it.
+    if (audio_ != nullptr) audio_->feed(pc);
+    pc.speaker.takeCommands();
+    pc.speaker.takeBells();
+    pc.speaker.takeEvents();
+    const int64_t now = elapsedUs();
+    pc.setNowUs(now);
+    if (window_ == nullptr) return;
+
+    bool activity = pumpEvents();
+    for (const platform::KeyEvent& e : input_.takeEvents())
+        keyboard_.keyEvent(e);
+    if (input_.takeQuit()) throw platform::QuitRequested();
+    if (input_.takeFullScreenToggle()) {
+        fullScreen_ = !fullScreen_;
+        SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        redrawDue_ = true;
+    }
+    if (pc.video.generation() != seenGeneration_) {
+        seenGeneration_ = pc.video.generation();
+        activity = true;
+    }
+    present(pc, now);
+    if (activity)
+        lastActivityUs_ = now;
+    else if (now - lastActivityUs_ >= idleAfterUs)
+        waitForEvents(pc, now);
+}
+
+bool SdlHost::pumpEvents() {
+    std::vector<SDL_Event> events;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0)
+        events.push_back(event);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const SDL_Event& e = events[i];
+        switch (e.type) {
+        case SDL_QUIT:
+            throw platform::QuitRequested();
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) throw platform::QuitRequested();
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                input_.locks(static_cast<uint16_t>(SDL_GetModState()));
+            redrawDue_ = true;
+            break;
+        case SDL_KEYDOWN: {
+            // SDL sends a key's text as the event right after it.
+            std::string_view text;
+            if (i + 1 < events.size() && events[i + 1].type == SDL_TEXTINPUT) {
+                text = events[i + 1].text.text;
+                ++i;
+            }
+            input_.keyDown(e.key.keysym.scancode, e.key.keysym.mod, e.key.repeat != 0, text);
+            break;
+        }
+        case SDL_KEYUP:
+            input_.keyUp(e.key.keysym.scancode);
+            input_.locks(e.key.keysym.mod);
+            break;
+        case SDL_TEXTINPUT:
+            input_.text(e.text.text);
+            break;
+        default:
+            break;
+        }
+    }
+    return !events.empty();
+}
+
+bool SdlHost::blinkingCells(const platform::Video& video) const {
+    if (!video.blinkEnabled()) return false;
+    return std::any_of(video.cells().begin(), video.cells().end(),
+                       [](const platform::Cell& c) { return (c.attr & 0x80) != 0; });
+}
+
+void SdlHost::present(platform::Pc& pc, int64_t nowUs) {
+    const bool blink = (nowUs / blinkHalfPeriodUs) % 2 == 0;
+    const bool cursor = (nowUs / cursorHalfPeriodUs) % 2 == 0;
+    const bool changed = pc.video.generation() != drawnGeneration_;
+    const bool blinkDue = blink != drawnBlink_ && blinkingCells(pc.video);
+    const bool cursorDue = cursor != drawnCursor_ && pc.video.cursor().visible;
+    if (!changed && !blinkDue && !cursorDue && !redrawDue_) return;
+    if (nowUs - lastFrameUs_ < frameIntervalUs) return;
+
+    render::RenderOptions options;
+    options.font = font_;
+    options.borderPixels = borderPixels;
+    options.blinkVisible = blink;
+    options.cursorVisible = cursor;
+    const render::Image image = render::renderScreen(pc.video, options);
+    SDL_UpdateTexture(texture_, nullptr, image.pixels.data(),
+                      image.width * static_cast<int>(sizeof(uint32_t)));
+
+    // The largest whole-number scale that fits; the border colour fills the rest.
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const int scale = std::max(1, std::min(outW / image.width, outH / image.height));
+    SDL_Rect target{(outW - image.width * scale) / 2, (outH - image.height * scale) / 2,
+                    image.width * scale, image.height * scale};
+    const uint32_t borderColour = image.pixels.empty() ? 0 : image.pixels.front();
+    SDL_SetRenderDrawColor(renderer_, (borderColour >> 16) & 0xFF, (borderColour >> 8) & 0xFF,
+                           borderColour & 0xFF, 0xFF);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    SDL_RenderPresent(renderer_);
+
+    drawnGeneration_ = pc.video.generation();
+    drawnBlink_ = blink;
+    drawnCursor_ = cursor;
+    redrawDue_ = false;
+    lastFrameUs_ = nowUs;
+}
+
+void SdlHost::waitForEvents(const platform::Pc& pc, int64_t nowUs) {
+    // Nothing the course sees changes before the timer's next tick or the end of the queued
+    // tones; the screen changes at the next blink or a due frame.
+    int64_t wakeUs = std::min(pc.nextChangeUs(), nowUs + maxIdleWaitUs);
+    if (blinkingCells(pc.video))
+        wakeUs = std::min(wakeUs, (nowUs / blinkHalfPeriodUs + 1) * blinkHalfPeriodUs);
+    if (pc.video.cursor().visible)
+        wakeUs = std::min(wakeUs, (nowUs / cursorHalfPeriodUs + 1) * cursorHalfPeriodUs);
+    if (pc.video.generation() != drawnGeneration_ || redrawDue_)
+        wakeUs = std::min(wakeUs, lastFrameUs_ + frameIntervalUs);
+    const int timeoutMs = wakeUs <= nowUs ? 0 : static_cast<int>((wakeUs - nowUs + 999) / 1000);
+    // An event that ends the wait stays queued for the next poll.
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
+    SDL_WaitEventTimeout(nullptr, timeoutMs);
+}
+
+} // namespace pcp::sdl

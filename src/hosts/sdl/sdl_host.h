@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The window host: the emulated PC's screen in an SDL window, its keys from SDL, its speaker
+// through the audio device. It reads the real clock and SDL; the course never does.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "hosts/audio/audio_out.h"
+#include "hosts/sdl/sdl_input.h"
+#include "platform/keys.h"
+#include "platform/pc.h"
+#include "render/screen_image.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace pcp::sdl {
+
+inline constexpr const char* windowTitle =
+    "pcprimer \u2014 PgDn next, PgUp back, Esc menu, Ctrl+S sound, Ctrl+Q quit";
+
+class SdlHost : public platform::HostHooks {
+  public:
+    static constexpr int64_t frameIntervalUs = 1'000'000 / 60;
+    static constexpr int64_t blinkHalfPeriodUs = 266'667;  // 16 frames at 60 Hz
+    static constexpr int64_t cursorHalfPeriodUs = 133'333; // 8 frames
+    static constexpr int64_t idleAfterUs = 1'000;
+    static constexpr int64_t maxIdleWaitUs = 50'000;
+    static constexpr int borderPixels = 16; // as the headless host's pictures
+
+    // font null: the built-in one. audio may be null (no sound).
+    SdlHost(platform::KeyEventSink& keyboard, const render::Font* font, audio::AudioOut* audio);
+    ~SdlHost() override;
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    // Opens the window; false with a one-line reason when it cannot.
+    bool start(std::string& error);
+    void stop();
+
+    void poll(platform::Pc& pc) override;
+
+  private:
+    int64_t elapsedUs() const;
+    bool pumpEvents(); // true when something came
+    void present(platform::Pc& pc, int64_t nowUs);
+    bool blinkingCells(const platform::Video& video) const;
+    void waitForEvents(const platform::Pc& pc, int64_t nowUs);
+
+    platform::KeyEventSink& keyboard_;
+    const render::Font* font_ = nullptr;
+    audio::AudioOut* audio_ = nullptr;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    bool videoInitialised_ = false;
+    bool fullScreen_ = false;
+    InputTranslator input_;
+    std::chrono::steady_clock::time_point startTime_{};
+    uint64_t drawnGeneration_ = 0;
+    bool drawnBlink_ = true;
+    bool drawnCursor_ = true;
+    bool redrawDue_ = true;
+    int64_t lastFrameUs_ = -frameIntervalUs;
+    int64_t lastActivityUs_ = 0;
+    uint64_t seenGeneration_ = 0;
+};
+
+} // namespace pcp::sdl

@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "hosts/sdl/sdl_input.h"
+
+#include <SDL_keycode.h>
+#include <SDL_scancode.h>
+
+#include <optional>
+#include <utility>
+
+#include "hosts/sdl/sdl_keys.h"
+#include "platform/bios.h"
+#include "platform/cp437.h"
+
+namespace pcp::sdl {
+
+using platform::KeyEvent;
+namespace scan = platform::scan;
+namespace kbflag = platform::kbflag;
+
+char32_t decodeUtf8(std::string_view text, std::size_t& length) {
+    length = 0;
+    if (text.empty()) return 0;
+    const auto b0 = static_cast<uint8_t>(text[0]);
+    int extra = 0;
+    char32_t c = 0;
+    if (b0 < 0x80) {
+        length = 1;
+        return b0;
+    }
+    if ((b0 & 0xE0) == 0xC0) {
+        extra = 1;
+        c = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2;
+        c = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        extra = 3;
+        c = b0 & 0x07;
+    } else {
+        return 0;
+    }
+    if (text.size() < static_cast<std::size_t>(extra) + 1) return 0;
+    for (int i = 1; i <= extra; ++i) {
+        const auto b = static_cast<uint8_t>(text[i]);
+        if ((b & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (b & 0x3F);
+    }
+    length = static_cast<std::size_t>(extra) + 1;
+    return c;
+}
+
+void InputTranslator::press(uint8_t scanCode, bool extended, int16_t character, bool repeat) {
+    KeyEvent e;
+    e.type = KeyEvent::Type::press;
+    e.scan = scanCode;
+    e.extended = extended;
+    e.character = character;
+    e.repeat = repeat;
+    events_.push_back(e);
+}
+
+void InputTranslator::release(uint8_t scanCode, bool extended) {
+    KeyEvent e;
+    e.type = KeyEvent::Type::release;
+    e.scan = scanCode;
+    e.extended = extended;
+    events_.push_back(e);
+}
+
+void InputTranslator::typeText(std::string_view utf8, bool first) {
+    // The first character is the text of the press just sent; any more (an input method's
+    // composition) are typed on their own.
+    while (!utf8.empty()) {
+        std::size_t length = 0;
+        const char32_t c = decodeUtf8(utf8, length);
+        if (length == 0) break;
+        utf8.remove_prefix(length);
+        const std::optional<uint8_t> byte = platform::unicodeToCp437(c);
+        if (first) {
+            KeyEvent e;
+            e.type = KeyEvent::Type::character;
+            e.character = byte ? static_cast<int16_t>(*byte) : int16_t{-1};
+            events_.push_back(e);
+            first = false;
+        } else if (byte) {
+            press(0, false, static_cast<int16_t>(*byte));
+        }
+    }
+}
+
+void InputTranslator::keyDown(int scancode, uint16_t mods, bool repeat,
+                              std::string_view followingText) {
+    const bool ctrl = (mods & KMOD_CTRL) != 0;
+    const bool leftAlt = (mods & KMOD_LALT) != 0;
+    const bool anyAlt = (mods & KMOD_ALT) != 0;
+    if (prefixPending_ && !repeat) {
+        const auto key = pcKeyForScancode(scancode);
+        const bool modifierKey =
+            key && (key->scan == scan::ctrl || key->scan == scan::alt ||
+                    key->scan == scan::leftShift || key->scan == scan::rightShift);
+        if (!modifierKey) {
+            prefixPending_ = false;
+            prefixed(scancode);
+            return;
+        }
+    }
+    if (ctrl && !anyAlt && scancode == SDL_SCANCODE_Q) {
+        quit_ = true;
+        return;
+    }
+    if (anyAlt && !ctrl && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER)) {
+        if (!repeat) fullScreen_ = true;
+        return;
+    }
+    if (ctrl && !anyAlt && scancode == SDL_SCANCODE_RIGHTBRACKET && !repeat) {
+        prefixPending_ = true;
+        return;
+    }
+    const auto key = pcKeyForScancode(scancode);
+    if (!key) return;
+    // With Ctrl or the left Alt held the handler makes the key's code itself (Alt+letter,
+    // Ctrl+letter); otherwise the layout's text says what the key types.
+    if (!followingText.empty() && !ctrl && !leftAlt) {
+        press(key->scan, key->extended, KeyEvent::textFollows, repeat);
+        typeText(followingText, true);
+    } else {
+        press(key->scan, key->extended, KeyEvent::fromLayout, repeat);
+    }
+    // SDL has already flipped a lock key's state in mods: the BIOS flags follow it.
+    locks(mods);
+}
+
+void InputTranslator::keyUp(int scancode) {
+    const auto key = pcKeyForScancode(scancode);
+    if (key) release(key->scan, key->extended);
+}
+
+void InputTranslator::text(std::string_view utf8) {
+    std::size_t length = 0;
+    while (!utf8.empty()) {
+        const char32_t c = decodeUtf8(utf8, length);
+        if (length == 0) return;
+        utf8.remove_prefix(length);
+        if (const auto byte = platform::unicodeToCp437(c)) press(0, false, *byte);
+    }
+}
+
+// The letter after Ctrl+] gives keys a desktop may keep for itself, as in the terminal.
+void InputTranslator::prefixed(int scancode) {
+    const auto alone = [this](uint8_t code) {
+        press(code, false);
+        release(code, false);
+    };
+    const auto chord = [this](uint8_t modifier, uint8_t code, bool extended) {
+        press(modifier, false);
+        press(code, extended);
+        release(code, extended);
+        release(modifier, false);
+    };
+    const auto lock = [this, &alone](uint8_t code, uint8_t flag) {
+        extraLocks_ ^= flag;
+        alone(code);
+        sendLocks();
+    };
+    switch (scancode) {
+    case SDL_SCANCODE_C:
+        lock(scan::capsLock, kbflag::capsLock);
+        return;
+    case SDL_SCANCODE_N:
+        lock(scan::numLock, kbflag::numLock);
+        return;
+    case SDL_SCANCODE_S:
+        lock(scan::scrollLock, kbflag::scrollLock);
+        return;
+    case SDL_SCANCODE_L:
+        alone(scan::leftShift);
+        return;
+    case SDL_SCANCODE_R:
+        alone(scan::rightShift);
+        return;
+    case SDL_SCANCODE_T:
+        alone(scan::ctrl);
+        return;
+    case SDL_SCANCODE_A:
+        alone(scan::alt);
+        return;
+    case SDL_SCANCODE_D:
+        press(scan::ctrl, false);
+        chord(scan::alt, scan::del, true);
+        release(scan::ctrl, false);
+        return;
+    case SDL_SCANCODE_B:
+        chord(scan::ctrl, scan::pauseBreak, true);
+        return;
+    case SDL_SCANCODE_P:
+        chord(scan::leftShift, scan::printScreen, true);
+        return;
+    case SDL_SCANCODE_Q:
+        quit_ = true;
+        return;
+    case SDL_SCANCODE_RIGHTBRACKET:
+        press(scan::rightBracket, false, 0x1D);
+        return;
+    default:
+        return; // a letter with no meaning is dropped
+    }
+}
+
+void InputTranslator::locks(uint16_t mods) {
+    uint8_t bits = 0;
+    if (mods & KMOD_CAPS) bits |= kbflag::capsLock;
+    if (mods & KMOD_NUM) bits |= kbflag::numLock;
+    if (mods & KMOD_SCROLL) bits |= kbflag::scrollLock;
+    sdlLocks_ = bits;
+    sendLocks();
+}
+
+void InputTranslator::sendLocks() {
+    const uint8_t bits = sdlLocks_ ^ extraLocks_;
+    if (bits == sentLocks_) return;
+    sentLocks_ = bits;
+    KeyEvent e;
+    e.type = KeyEvent::Type::locks;
+    e.locks = bits;
+    events_.push_back(e);
+}
+
+std::vector<KeyEvent> InputTranslator::takeEvents() {
+    std::vector<KeyEvent> out;
+    out.swap(events_);
+    return out;
+}
+
+bool InputTranslator::takeQuit() {
+    return std::exchange(quit_, false);
+}
+
+bool InputTranslator::takeFullScreenToggle() {
+    return std::exchange(fullScreen_, false);
+}
+
+} // namespace pcp::sdl

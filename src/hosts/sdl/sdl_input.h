@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SDL's key and text events as the keyboard handler's key events, with the window's own keys
+// (Ctrl+Q, Alt+Enter, the Ctrl+] prefix). Takes plain values, so it runs without a display.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/keys.h"
+
+namespace pcp::sdl {
+
+class InputTranslator {
+  public:
+    // A key went down; followingText is the text SDL sent for it (empty when none). mods are
+    // SDL's KMOD_* bits at the time.
+    void keyDown(int scancode, uint16_t mods, bool repeat, std::string_view followingText);
+    void keyUp(int scancode);
+    // Text that came without a key of its own (an input method).
+    void text(std::string_view utf8);
+    // SDL's lock states; a locks event goes out when they (or the prefix's locks) change.
+    void locks(uint16_t mods);
+
+    std::vector<platform::KeyEvent> takeEvents();
+    bool takeQuit();
+    bool takeFullScreenToggle();
+
+  private:
+    void press(uint8_t scan, bool extended, int16_t character = platform::KeyEvent::fromLayout,
+               bool repeat = false);
+    void release(uint8_t scan, bool extended);
+    void typeText(std::string_view utf8, bool first);
+    void prefixed(int scancode);
+    void sendLocks();
+
+    std::vector<platform::KeyEvent> events_;
+    bool quit_ = false;
+    bool fullScreen_ = false;
+    bool prefixPending_ = false;
+    uint8_t sdlLocks_ = 0;   // BIOS lock bits from SDL
+    uint8_t extraLocks_ = 0; // lock bits the prefix flipped
+    int sentLocks_ = -1;
+};
+
+// The first code point of UTF-8 text and how many bytes it took (0 for none or a bad one).
+char32_t decodeUtf8(std::string_view text, std::size_t& length);
+
+} // namespace pcp::sdl

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "course/requirements.h"
+#include "coursec/source_parser.h"
+
+namespace pcp::course {
+namespace {
+
+std::string shippedSource() {
+    std::ifstream in(std::string(PCPRIMER_SOURCE_DIR) + "/course/us/07-basic.course");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> problems(const std::string& source) {
+    coursec::Diagnostics errors;
+    const coursec::ParsedModule parsed =
+        coursec::parseModuleSource("07-basic.course", source, errors);
+    EXPECT_TRUE(errors.empty());
+    const ModuleRequirements list = basicRequirements();
+    return checkRequirements(parsed.data, std::span<const ModuleRequirements>(&list, 1));
+}
+
+TEST(BasicRequirements, TheShippedDataFitsTheCode) {
+    EXPECT_EQ(problems(shippedSource()), std::vector<std::string>{});
+}
+
+TEST(BasicRequirements, PicturesMustCarryTheBandsWhereTheDotsRun) {
+    struct Case {
+        std::string from, to, message;
+    };
+    const std::vector<Case> cases = {
+        {"unit 75 at 7,69 size 5x1 colour 0 on 7 mono 0 on 7 blank",
+         "unit 75 at 7,69 size 5x1 colour 7 on 1 blank", "row 7 column 69 must be a light band"},
+        {"unit 54 at 19,7 size 1x24", "unit 54 at 19,7 size 2x24", "unit 54"},
+        {"page 5: 60 61 62 63 10", "page 5: 60 61 62 10", "prompt A> at row 18"},
+        {"unit 60 at 14,6 size 11x72", "unit 60 at 15,6 size 11x72", "row 25"},
+        {"unit 23 at 2,3 size 10x76", "unit 23 at 4,3 size 10x76", "lesson area"},
+    };
+    for (const Case& c : cases) {
+        std::string source = shippedSource();
+        const auto at = source.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        source.replace(at, c.from.size(), c.to);
+        const auto found = problems(source);
+        bool named = false;
+        for (const auto& p : found)
+            named = named || p.find(c.message) != std::string::npos;
+        EXPECT_TRUE(named) << c.to << " gave " << (found.empty() ? "nothing" : found.front());
+    }
+}
+
+} // namespace
+} // namespace pcp::course

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The editing practice from the menu, page by page: what each arrival draws, stops or starts,
+# the editor after the demonstration, the commands, the music and the way back from module 6.
+source "$(dirname "$0")/lib.sh" "$@"
+
+check() { # check WHAT GOT WANT
+    if [ "$2" != "$3" ]; then
+        echo "FAIL ($last): $1: got '$2', wanted '$3'"
+        failures=$((failures + 1))
+    fi
+}
+
+# Every page, each after its demonstration has finished.
+pages_script() {
+    echo "wait 10"
+    echo "key Esc"
+    echo "wait 0.3"
+    echo "key Down"
+    echo "key Down"
+    echo "key Down"
+    echo "key Enter"
+    echo "wait 0.5"
+    echo "state"
+    echo "png $OUT/page01.png"
+    for p in $(seq 2 32); do
+        echo "key PgDn"
+        echo "wait 22"
+        echo "state"
+        printf 'png %s/page%02d.png\n' "$OUT" "$p"
+    done
+    echo "key PgDn"
+    echo "wait 0.5"
+    echo "state"
+}
+run pages < <(pages_script)
+expect_status 0
+expect_line "state module 5 page 1 mode 1 sound 0"
+expect_line "state module 5 page 2 mode 8 sound 0"
+expect_line "state module 5 page 16 mode 8 sound 0"
+expect_line "state module 5 page 32 mode 8 sound 0"
+expect_line "state module 6 page 1 mode 1 sound 0"
+
+# Pages 2 to 4: the animation runs on page 2 only; row 20 is blanked on pages 2 and 3; the
+# editor takes keys on page 4 after the demonstration.
+run first_pages <<'S'
+wait 10
+key Esc
+wait 0.3
+key Down
+key Down
+key Down
+key Enter
+wait 0.5
+key PgDn
+wait 2
+screen
+wait 0.11
+screen
+key PgDn
+wait 20
+screen
+wait 1
+screen
+key PgDn
+wait 20
+type Hello
+state
+screen
+cursor
+key Ins
+cursor
+S
+expect_status 0
+# The animation changes the picture on page 2 and is still on page 3.
+[ "$(block 1 screen | sed -n 17,19p)" != "$(block 2 screen | sed -n 17,19p)" ] ||
+    { echo "FAIL: the animation does not move on page 2"; failures=$((failures + 1)); }
+check "animation on page 3" "$(block 3 screen | sed -n 17,19p)" "$(block 4 screen | sed -n 17,19p)"
+block 5 screen | sed -n 14p | grep -q "│ Hello " ||
+    { echo "FAIL: Hello is not on row 14"; failures=$((failures + 1)); }
+expect_line "state module 5 page 4 mode 8 sound 0"
+check "cursor after typing" "$(block 1 cursor)" "cursor 14 13 on 6 7"
+check "insert cursor" "$(block 2 cursor)" "cursor 14 13 on 4 7"
+
+# Pages 16 and 17: the commands layer comes and goes; F6 plays tune A from its first phrase;
+# going back to page 16 stops all sound.
+run commands <<'S'
+wait 10
+key Esc
+wait 0.3
+key Down
+key Down
+key Down
+key Enter
+wait 0.5
+key PgDn
+wait 0.1
+key PgDn
+wait 0.1
+key PgDn
+wait 0.1
+key PgDn
+wait 0.1
+key PgDn
+wait 0.1
+key PgDn
+wait 0.1
+key PgDn
+wait 0.1
+key PgDn
+wait 0.1
+key PgDn
+wait 0.1
+key PgDn
+wait 0.1
+key PgDn
+wait 0.1
+key PgDn
+wait 0.1
+key PgDn
+wait 0.1
+key PgDn
+wait 0.1
+key PgDn
+wait 0.1
+wait 0.5
+state
+screen
+key PgDn
+wait 20
+screen
+sounds
+key F6
+wait 0.5
+sounds
+key End
+key F5
+wait 0.5
+printer
+key PgUp
+wait 0.5
+sounds
+screen
+S
+expect_status 0
+expect_line "state module 5 page 16 mode 8 sound 0"
+check "no commands on page 16" "$(block 1 screen | sed -n 22p | tr -d ' ')" ""
+block 2 screen | sed -n 22p | grep -q "^  F1  split" ||
+    { echo "FAIL: no commands on page 17"; failures=$((failures + 1)); }
+check "tune A" "$(block 2 sounds | grep '^music' | head -2 | tr '\n' '|')" \
+    "music MB T120 O2|music L8 DDGGGGA L4 B. L8 B P8 L16 GA L8 BBB L4|"
+block 3 sounds | grep -qx stop || { echo "FAIL: no stop on the way back to page 16"; failures=$((failures + 1)); }
+check "commands gone on page 16" "$(block 3 screen | sed -n 21,25p | tr -d ' \n')" ""
+block 1 printer | grep -q "From this page on, the function keys F1 to F8 give commands" ||
+    { echo "FAIL: F5 did not print the text"; failures=$((failures + 1)); }
+
+# Back from module 6: page 32 with the whole practice screen.
+run back_from_dos <<'S'
+wait 10
+key Esc
+wait 0.3
+key Down
+key Down
+key Down
+key Down
+key Enter
+wait 0.5
+key PgUp
+wait 20
+state
+screen
+S
+expect_status 0
+expect_line "state module 5 page 32 mode 8 sound 0"
+block 1 screen | grep -q "This is the last page of the editing lesson" ||
+    { echo "FAIL: page 32's text is not typed"; failures=$((failures + 1)); }
+block 1 screen | sed -n 3p | grep -q "^     ┌─" ||
+    { echo "FAIL: no frame on page 32"; failures=$((failures + 1)); }
+block 1 screen | sed -n 22p | grep -q "^  F1  split" ||
+    { echo "FAIL: no commands on page 32"; failures=$((failures + 1)); }
+finish

@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "hosts/sdl/sdl_input.h"
+
+#include <SDL_keyboard.h>
+#include <SDL_keycode.h>
+#include <SDL_scancode.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "hosts/sdl/sdl_keys.h"
+#include "platform/bios.h"
+
+namespace pcp::sdl {
+namespace {
+
+using platform::KeyEvent;
+namespace scan = platform::scan;
+
+TEST(SdlKeys, ScancodesBecomePcKeysWithTheExtendedFlag) {
+    struct Case {
+        SDL_Scancode sdl;
+        PcKey pc;
+    };
+    const std::vector<Case> cases = {
+        {SDL_SCANCODE_A, {scan::a, false}},
+        {SDL_SCANCODE_Q, {scan::q, false}},
+        {SDL_SCANCODE_Z, {scan::z, false}},
+        {SDL_SCANCODE_1, {scan::digit1, false}},
+        {SDL_SCANCODE_0, {scan::digit0, false}},
+        {SDL_SCANCODE_F10, {scan::f10, false}},
+        {SDL_SCANCODE_F12, {scan::f12, false}},
+        {SDL_SCANCODE_RCTRL, {scan::ctrl, true}},
+        {SDL_SCANCODE_LCTRL, {scan::ctrl, false}},
+        {SDL_SCANCODE_RALT, {scan::alt, true}},
+        {SDL_SCANCODE_RSHIFT, {scan::rightShift, false}},
+        {SDL_SCANCODE_UP, {scan::up, true}},
+        {SDL_SCANCODE_PAGEDOWN, {scan::pgDn, true}},
+        {SDL_SCANCODE_DELETE, {scan::del, true}},
+        {SDL_SCANCODE_KP_PERIOD, {scan::kpDot, false}},
+        {SDL_SCANCODE_KP_8, {scan::kp8, false}},
+        {SDL_SCANCODE_KP_ENTER, {scan::enter, true}},
+        {SDL_SCANCODE_KP_DIVIDE, {scan::slash, true}},
+        {SDL_SCANCODE_PRINTSCREEN, {scan::printScreen, true}},
+        {SDL_SCANCODE_PAUSE, {scan::pauseBreak, true}},
+        {SDL_SCANCODE_NUMLOCKCLEAR, {scan::numLock, false}},
+        {SDL_SCANCODE_NONUSBACKSLASH, {scan::iso102, false}},
+    };
+    for (const Case& c : cases) {
+        const auto got = pcKeyForScancode(c.sdl);
+        ASSERT_TRUE(got.has_value()) << SDL_GetScancodeName(c.sdl);
+        EXPECT_EQ(*got, c.pc) << SDL_GetScancodeName(c.sdl) << " gave " << int(got->scan)
+                              << (got->extended ? " extended" : "");
+    }
+    EXPECT_FALSE(pcKeyForScancode(SDL_SCANCODE_LGUI).has_value()) << "no such PC key";
+    EXPECT_FALSE(pcKeyForScancode(-5).has_value());
+    EXPECT_FALSE(pcKeyForScancode(100000).has_value());
+}
+
+std::vector<KeyEvent> presses(const std::vector<KeyEvent>& events) {
+    std::vector<KeyEvent> out;
+    for (const KeyEvent& e : events)
+        if (e.type == KeyEvent::Type::press) out.push_back(e);
+    return out;
+}
+
+// A translator that has told the handler the lock states once, as the window does at start.
+InputTranslator synced() {
+    InputTranslator t;
+    t.locks(KMOD_NONE);
+    t.takeEvents();
+    return t;
+}
+
+TEST(InputTranslator, LayoutTextFollowsThePressAsCp437) {
+    InputTranslator t = synced();
+    t.keyDown(SDL_SCANCODE_SEMICOLON, KMOD_NONE, false, "\xC3\xB6"); // a layout's o-umlaut
+    const auto events = t.takeEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].type, KeyEvent::Type::press);
+    EXPECT_EQ(events[0].scan, scan::semicolon);
+    EXPECT_EQ(events[0].character, KeyEvent::textFollows);
+    EXPECT_EQ(events[1].type, KeyEvent::Type::character);
+    EXPECT_EQ(events[1].character, 0x94) << "CP437 o-umlaut";
+}
+
+TEST(InputTranslator, CtrlAndAltKeysAreLeftToTheHandler) {
+    InputTranslator t;
+    t.keyDown(SDL_SCANCODE_A, KMOD_LALT, false, "a");
+    t.keyDown(SDL_SCANCODE_S, KMOD_LCTRL, false, "");
+    const auto p = presses(t.takeEvents());
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].character, KeyEvent::fromLayout) << "Alt+A makes the Alt code, not 'a'";
+    EXPECT_EQ(p[1].character, KeyEvent::fromLayout);
+}
+
+TEST(InputTranslator, HostKeysQuitAndFullScreen) {
+    InputTranslator t;
+    t.keyDown(SDL_SCANCODE_RETURN, KMOD_LALT, false, "");
+    EXPECT_TRUE(t.takeFullScreenToggle());
+    EXPECT_TRUE(presses(t.takeEvents()).empty()) << "Alt+Enter stays with the window";
+    t.keyDown(SDL_SCANCODE_Q, KMOD_RCTRL, false, "");
+    EXPECT_TRUE(t.takeQuit());
+    t.keyDown(SDL_SCANCODE_Q, KMOD_NONE, false, "q");
+    EXPECT_FALSE(t.takeQuit()) << "a plain q is typed";
+}
+
+TEST(InputTranslator, PrefixLettersSendTheKeysADesktopKeeps) {
+    struct Case {
+        SDL_Scancode letter;
+        std::vector<std::pair<uint8_t, bool>> pressed; // scan, extended, in order
+    };
+    const std::vector<Case> cases = {
+        {SDL_SCANCODE_D, {{scan::ctrl, false}, {scan::alt, false}, {scan::del, true}}},
+        {SDL_SCANCODE_B, {{scan::ctrl, false}, {scan::pauseBreak, true}}},
+        {SDL_SCANCODE_P, {{scan::leftShift, false}, {scan::printScreen, true}}},
+        {SDL_SCANCODE_L, {{scan::leftShift, false}}},
+        {SDL_SCANCODE_R, {{scan::rightShift, false}}},
+        {SDL_SCANCODE_T, {{scan::ctrl, false}}},
+        {SDL_SCANCODE_A, {{scan::alt, false}}},
+        {SDL_SCANCODE_RIGHTBRACKET, {{scan::rightBracket, false}}},
+        {SDL_SCANCODE_X, {}},
+    };
+    for (const Case& c : cases) {
+        InputTranslator t;
+        t.keyDown(SDL_SCANCODE_RIGHTBRACKET, KMOD_LCTRL, false, "");
+        t.keyDown(SDL_SCANCODE_LCTRL, KMOD_NONE, false, ""); // let go of Ctrl and press it again
+        t.takeEvents();
+        t.keyDown(c.letter, KMOD_NONE, false, "x");
+        const auto events = t.takeEvents();
+        const auto p = presses(events);
+        ASSERT_EQ(p.size(), c.pressed.size()) << SDL_GetScancodeName(c.letter);
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            EXPECT_EQ(p[i].scan, c.pressed[i].first)
+                << SDL_GetScancodeName(c.letter) << " key " << i;
+            EXPECT_EQ(p[i].extended, c.pressed[i].second)
+                << SDL_GetScancodeName(c.letter) << " key " << i;
+        }
+        EXPECT_EQ(events.size() - p.size(), c.letter == SDL_SCANCODE_RIGHTBRACKET ? 0u : p.size())
+            << SDL_GetScancodeName(c.letter)
+            << ": every press is released, the letter's text dropped";
+    }
+    InputTranslator t;
+    t.keyDown(SDL_SCANCODE_RIGHTBRACKET, KMOD_LCTRL, false, "");
+    t.keyDown(SDL_SCANCODE_Q, KMOD_NONE, false, "q");
+    EXPECT_TRUE(t.takeQuit()) << "Ctrl+] q quits";
+}
+
+TEST(InputTranslator, LockStatesFromSdlAndThePrefix) {
+    InputTranslator t;
+    t.locks(KMOD_NUM);
+    auto events = t.takeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, KeyEvent::Type::locks);
+    EXPECT_EQ(events[0].locks, platform::kbflag::numLock);
+    t.locks(KMOD_NUM);
+    EXPECT_TRUE(t.takeEvents().empty()) << "unchanged states are not sent again";
+    t.keyDown(SDL_SCANCODE_CAPSLOCK, KMOD_NUM | KMOD_CAPS, false, "");
+    events = t.takeEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].scan, scan::capsLock);
+    EXPECT_EQ(events[1].locks, platform::kbflag::numLock | platform::kbflag::capsLock)
+        << "the press, then the states SDL already shows";
+    t.keyDown(SDL_SCANCODE_RIGHTBRACKET, KMOD_LCTRL, false, "");
+    t.keyDown(SDL_SCANCODE_S, KMOD_NUM | KMOD_CAPS, false, "s");
+    events = t.takeEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().locks, platform::kbflag::numLock | platform::kbflag::capsLock |
+                                       platform::kbflag::scrollLock);
+}
+
+TEST(InputTranslator, TextWithoutAKeyAndBadText) {
+    InputTranslator t = synced();
+    t.text("a\xE2\x94\x80"); // 'a' and a box-drawing line
+    auto p = presses(t.takeEvents());
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].scan, 0);
+    EXPECT_EQ(p[0].character, 'a');
+    EXPECT_EQ(p[1].character, 0xC4);
+    t.text("\xE2\x94"); // cut short
+    t.text("\xFF\xFE");
+    t.text("\xF0\x9F\x98\x80"); // no CP437 character
+    EXPECT_TRUE(presses(t.takeEvents()).empty());
+    t.keyDown(SDL_SCANCODE_A, KMOD_NONE, false, "\xF0\x9F\x98\x80");
+    const auto events = t.takeEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_LT(events[1].character, 0) << "a character the PC lacks types nothing";
+}
+
+} // namespace
+} // namespace pcp::sdl
