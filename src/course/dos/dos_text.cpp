@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <string_view>
 
 namespace pcp::course::dos {
@@ -68,9 +67,8 @@ bool readMonthDayYear(std::string_view text, DosDate& out) {
 }
 
 std::string twoDigits(int value) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%02d", value % 100);
-    return buffer;
+    const int n = ((value % 100) + 100) % 100;
+    return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
 }
 
 } // namespace
