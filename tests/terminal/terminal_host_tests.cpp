@@ -297,6 +297,9 @@ TEST(TerminalHost, SuspendPopsTheKeyboardFlagsAndResumePushesThemAgain) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // A process group of its own whose parent is outside it: the kernel only stops
+        // groups someone could continue.
+        setpgid(0, 0);
         RecordingSink sink;
         TerminalHost host(sink, pty.slave, pty.slave);
         if (!host.start()) _exit(2);
@@ -344,6 +347,63 @@ TEST(TerminalHost, SuspendPopsTheKeyboardFlagsAndResumePushesThemAgain) {
               std::string::npos);
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(TerminalHost, ASuspendNobodyCouldResumeLeavesTheTerminalRaw) {
+    // A process group whose parents are all outside its session is orphaned: the kernel
+    // discards its stop signals, so no SIGCONT follows and the host must take the terminal
+    // back itself instead of waiting in cooked mode.
+    PseudoTerminal pty(80, 25);
+    ASSERT_TRUE(pty.ok);
+    int pidPipe[2];
+    ASSERT_EQ(pipe(pidPipe), 0);
+    const pid_t middle = fork();
+    ASSERT_GE(middle, 0);
+    if (middle == 0) {
+        setsid(); // a new session: the grandchild's parent ends, leaving its group orphaned
+        const pid_t host = fork();
+        if (host != 0) {
+            (void)!write(pidPipe[1], &host, sizeof host);
+            _exit(0);
+        }
+        RecordingSink sink;
+        TerminalHost terminal(sink, pty.slave, pty.slave);
+        if (!terminal.start()) _exit(2);
+        platform::Pc pc;
+        try {
+            for (int i = 0; i < 20000; ++i) {
+                terminal.poll(pc);
+                usleep(1000);
+            }
+        } catch (const platform::QuitRequested&) {
+        }
+        terminal.stop();
+        _exit(0);
+    }
+    pid_t host = 0;
+    ASSERT_EQ(read(pidPipe[0], &host, sizeof host), static_cast<ssize_t>(sizeof host));
+    waitpid(middle, nullptr, 0);
+    const auto waitFor = [&](std::string_view what) {
+        std::string seen;
+        for (int i = 0; i < 40 && find(seen, what) == std::string::npos; ++i)
+            seen += pty.output();
+        return seen;
+    };
+    ASSERT_NE(find(waitFor(TerminalHost::startQueries), TerminalHost::startQueries),
+              std::string::npos);
+    kill(host, SIGTSTP);
+    const std::string after = waitFor(session::enterSequence);
+    EXPECT_NE(find(after, std::string(session::leaveSequence)), std::string::npos);
+    EXPECT_NE(find(after, std::string(session::enterSequence)), std::string::npos)
+        << "the host took the terminal back";
+    // Still polling: a key reaches it and a quit signal ends it.
+    kill(host, SIGTERM);
+    EXPECT_NE(find(waitFor(session::leaveSequence), session::leaveSequence), std::string::npos);
+    for (int i = 0; i < 100 && kill(host, 0) == 0; ++i) usleep(20000);
+    EXPECT_NE(kill(host, 0), 0) << "the host ended";
+    kill(host, SIGKILL); // never left behind, whatever happened above
+    close(pidPipe[0]);
+    close(pidPipe[1]);
 }
 
 TEST(TerminalHost, SpeakerRecordsDoNotPileUp) {

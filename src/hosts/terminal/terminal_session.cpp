@@ -32,6 +32,7 @@ struct State {
     volatile sig_atomic_t quitSignal = 0;
     volatile sig_atomic_t resized = 0;
     volatile sig_atomic_t resumed = 0;
+    volatile sig_atomic_t continued = 0; // counts SIGCONTs, to tell a stop that never happened
     volatile sig_atomic_t keyboardPushed = 0;
     bool atexitInstalled = false;
 };
@@ -109,14 +110,22 @@ void onSignal(int sig) {
     if (sig == SIGWINCH) {
         state.resized = 1;
     } else if (sig == SIGCONT) {
+        state.continued = state.continued + 1;
         if (state.active) reenterTerminal();
         state.resumed = 1;
     } else if (sig == SIGTSTP) {
         // Give the shell its terminal back, stop, and carry on here when continued; the
-        // SIGCONT handler has put raw mode back by then.
+        // SIGCONT handler has put raw mode back by then. In a process group no shell
+        // controls, the kernel discards the stop: then nothing continues us, and the
+        // terminal is taken back here.
+        const sig_atomic_t before = state.continued;
         if (state.active) restoreTerminal();
         resignal(SIGTSTP);
         install(SIGTSTP, onSignal, nullptr);
+        if (state.active && state.continued == before) {
+            reenterTerminal();
+            state.resumed = 1;
+        }
     }
     errno = savedErrno;
 }
