@@ -70,6 +70,19 @@ class Course {
     void readMessageText();
     [[noreturn]] void fatalStop();
     std::array<int16_t, 8>& writerBlock() { return comp.screenWriter.block; }
+    // Words 1 to 7 of the screen writer's block: the rectangle, the text code, the colours.
+    // Word 8 is left as it is (drawUnitCall sets it).
+    void setWriterBlock(int16_t row, int16_t column, int16_t height, int16_t width, int16_t code,
+                        int16_t fore, int16_t back) {
+        auto& block = writerBlock();
+        block[0] = row;
+        block[1] = column;
+        block[2] = height;
+        block[3] = width;
+        block[4] = code;
+        block[5] = fore;
+        block[6] = back;
+    }
 
     // --- keyboard link, timing and action sounds
     void readAction();

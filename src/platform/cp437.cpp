@@ -50,6 +50,41 @@ std::optional<uint8_t> unicodeToCp437(char32_t c) {
     }
 }
 
+bool decodeUtf8(std::string_view bytes, std::size_t& at, char32_t& out) {
+    if (at >= bytes.size()) return false;
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    int extra = 0;
+    char32_t c = 0;
+    char32_t smallest = 0;
+    if (lead < 0x80) {
+        c = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        c = lead & 0x1F;
+        extra = 1;
+        smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        c = lead & 0x0F;
+        extra = 2;
+        smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        c = lead & 0x07;
+        extra = 3;
+        smallest = 0x10000;
+    } else {
+        return false;
+    }
+    std::size_t i = at + 1;
+    for (int k = 0; k < extra; ++k, ++i) {
+        if (i >= bytes.size() || (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80)
+            return false;
+        c = (c << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
+    }
+    if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    out = c;
+    at = i;
+    return true;
+}
+
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);

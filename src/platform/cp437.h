@@ -15,6 +15,9 @@ char32_t cp437ToUnicode(uint8_t byte);
 std::optional<uint8_t> unicodeToCp437(char32_t c);
 // A CP437 string as UTF-8.
 std::string cp437ToUtf8(std::string_view bytes);
+// Decodes the UTF-8 character at bytes[at] and moves at past it. False, leaving at as it
+// was, on a malformed, overlong or cut-off sequence, a surrogate or a code point past U+10FFFF.
+bool decodeUtf8(std::string_view bytes, std::size_t& at, char32_t& out);
 // Appends the UTF-8 form of one code point.
 void appendUtf8(std::string& out, char32_t c);
 

@@ -120,28 +120,8 @@ bool parseHeader(const std::vector<uint8_t>& b, RawFont& f, std::string& error) 
 
 // Decodes one UTF-8 character at b[at], advancing at; false on a malformed one.
 bool decodeUtf8(const std::vector<uint8_t>& b, std::size_t& at, char32_t& c) {
-    const uint8_t lead = b[at];
-    int extra = 0;
-    if (lead < 0x80) {
-        c = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        c = lead & 0x1F;
-        extra = 1;
-    } else if ((lead & 0xF0) == 0xE0) {
-        c = lead & 0x0F;
-        extra = 2;
-    } else if ((lead & 0xF8) == 0xF0) {
-        c = lead & 0x07;
-        extra = 3;
-    } else {
-        return false;
-    }
-    ++at;
-    for (int i = 0; i < extra; ++i, ++at) {
-        if (at >= b.size() || (b[at] & 0xC0) != 0x80) return false;
-        c = (c << 6) | (b[at] & 0x3F);
-    }
-    return true;
+    const std::string_view bytes(reinterpret_cast<const char*>(b.data()), b.size());
+    return platform::decodeUtf8(bytes, at, c);
 }
 
 // Maps each single code point of the table to the first glyph that lists it. Sequences

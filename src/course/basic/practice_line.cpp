@@ -40,14 +40,7 @@ using basic_text::mid;
 
 void BasicModule::drawUnit(int16_t row, int16_t column, int16_t height, int16_t width, int16_t code,
                            int16_t fore, int16_t back) {
-    auto& block = c_.writerBlock();
-    block[0] = row;
-    block[1] = column;
-    block[2] = height;
-    block[3] = width;
-    block[4] = code;
-    block[5] = fore;
-    block[6] = back;
+    c_.setWriterBlock(row, column, height, width, code, fore, back);
     c_.drawUnitCall();
 }
 

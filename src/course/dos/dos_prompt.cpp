@@ -23,14 +23,7 @@ const std::string& DosModule::message(int k) const {
 
 void DosModule::drawBlock(int16_t row, int16_t column, int16_t height, int16_t width, int16_t code,
                           int16_t fore, int16_t back) {
-    auto& block = c_.writerBlock();
-    block[0] = row;
-    block[1] = column;
-    block[2] = height;
-    block[3] = width;
-    block[4] = code;
-    block[5] = fore;
-    block[6] = back;
+    c_.setWriterBlock(row, column, height, width, code, fore, back);
     c_.drawUnitCall();
 }
 
@@ -46,15 +39,9 @@ void DosModule::newDosLine() {
         c_.moveCursor(ed.inputRow, windowTextColumn, false);
         return;
     }
-    auto& block = c_.writerBlock();
-    block[0] = scrollRow;
-    block[1] = scrollColumn;
-    block[2] = scrollHeight;
-    block[3] = scrollWidth;
-    block[4] = ScreenWriter::codeScroll;
-    block[5] = 1;
     // The new bottom line takes the window's black, whatever the last unit drawn was.
-    block[6] = 0;
+    c_.setWriterBlock(scrollRow, scrollColumn, scrollHeight, scrollWidth, ScreenWriter::codeScroll,
+                      1, 0);
     c_.callScreenWriter();
     c_.readUnit();
     c_.moveCursor(windowLastRow, windowTextColumn, false);

@@ -117,14 +117,8 @@ void EditingPractice::wrapToLeftMargin() {
 }
 
 void EditingPractice::clearWindow() {
-    auto& block = c_.writerBlock();
-    block[0] = windowTopRow;
-    block[1] = leftMargin - 1;
-    block[2] = windowRows;
-    block[3] = lineWidth + 1;
-    block[4] = components::ScreenWriter::codeBlank;
-    block[5] = 7;
-    block[6] = 0;
+    c_.setWriterBlock(windowTopRow, leftMargin - 1, windowRows, lineWidth + 1,
+                      components::ScreenWriter::codeBlank, 7, 0);
     c_.callScreenWriter();
 }
 

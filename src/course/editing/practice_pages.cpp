@@ -23,14 +23,8 @@ void EditingPractice::setTextColours(int16_t fore, int16_t back) {
 }
 
 void EditingPractice::blankRows(int16_t row, int16_t height) {
-    auto& block = c_.writerBlock();
-    block[0] = row;
-    block[1] = 1;
-    block[2] = height;
-    block[3] = 80;
-    block[4] = components::ScreenWriter::codeBlank;
-    block[5] = 7;
-    block[6] = c_.st.monoDisplay ? 0 : 1;
+    c_.setWriterBlock(row, 1, height, 80, components::ScreenWriter::codeBlank, 7,
+                      c_.st.monoDisplay ? 0 : 1);
     c_.callScreenWriter();
 }
 

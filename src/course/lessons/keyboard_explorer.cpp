@@ -261,14 +261,8 @@ void KeyboardExplorerModule::paintKey() {
 }
 
 void KeyboardExplorerModule::paintRect(const KeyRect& rect) {
-    auto& block = c_.writerBlock();
-    block[0] = rect.row;
-    block[1] = rect.column;
-    block[2] = rect.height;
-    block[3] = rect.width;
-    block[4] = components::ScreenWriter::codeRecolour;
-    block[5] = paintFore_;
-    block[6] = paintBack_;
+    c_.setWriterBlock(rect.row, rect.column, rect.height, rect.width,
+                      components::ScreenWriter::codeRecolour, paintFore_, paintBack_);
     c_.callScreenWriter();
 }
 
@@ -279,14 +273,7 @@ void KeyboardExplorerModule::highlight(const KeyRect& rect) {
 }
 
 void KeyboardExplorerModule::clearLowerArea() {
-    auto& block = c_.writerBlock();
-    block[0] = 16;
-    block[1] = 1;
-    block[2] = 10;
-    block[3] = 80;
-    block[4] = components::ScreenWriter::codeBlank;
-    block[5] = 7;
-    block[6] = 1;
+    c_.setWriterBlock(16, 1, 10, 80, components::ScreenWriter::codeBlank, 7, 1);
     c_.callScreenWriter();
 }
 

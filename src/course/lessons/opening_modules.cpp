@@ -72,15 +72,9 @@ void UsingTheCourseModule::timedFirstPage() {
 
 void UsingTheCourseModule::drawRectangles(std::span<const Flash> rectangles, int16_t fore,
                                           int16_t back) {
-    auto& block = c_.writerBlock();
     for (const Flash& r : rectangles) {
-        block[0] = r.row;
-        block[1] = r.column;
-        block[2] = r.height;
-        block[3] = r.width;
-        block[4] = components::ScreenWriter::codeRecolour;
-        block[5] = fore;
-        block[6] = back;
+        c_.setWriterBlock(r.row, r.column, r.height, r.width,
+                          components::ScreenWriter::codeRecolour, fore, back);
         c_.callScreenWriter();
     }
 }

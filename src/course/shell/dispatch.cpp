@@ -97,16 +97,11 @@ void Course::runMenu() {
     st.currentPage = page;
     showPage();
 
-    auto& block = writerBlock();
     const auto recolour = [&](int row, int column, int height, int width, int16_t fore,
                               int16_t back) {
-        block[0] = static_cast<int16_t>(row);
-        block[1] = static_cast<int16_t>(column);
-        block[2] = static_cast<int16_t>(height);
-        block[3] = static_cast<int16_t>(width);
-        block[4] = components::ScreenWriter::codeRecolour;
-        block[5] = fore;
-        block[6] = back;
+        setWriterBlock(static_cast<int16_t>(row), static_cast<int16_t>(column),
+                       static_cast<int16_t>(height), static_cast<int16_t>(width),
+                       components::ScreenWriter::codeRecolour, fore, back);
         callScreenWriter();
     };
     const auto drawMenuBar = [&](int16_t fore, int16_t back) {

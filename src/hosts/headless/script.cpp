@@ -79,28 +79,8 @@ bool parseSeconds(std::string_view text, int64_t& us) {
 // Decodes UTF-8; false on a malformed sequence.
 bool decodeUtf8(std::string_view s, std::vector<char32_t>& out) {
     for (std::size_t i = 0; i < s.size();) {
-        const auto lead = static_cast<unsigned char>(s[i]);
-        int extra = 0;
         char32_t c = 0;
-        if (lead < 0x80) {
-            c = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            c = lead & 0x1F;
-            extra = 1;
-        } else if ((lead & 0xF0) == 0xE0) {
-            c = lead & 0x0F;
-            extra = 2;
-        } else if ((lead & 0xF8) == 0xF0) {
-            c = lead & 0x07;
-            extra = 3;
-        } else {
-            return false;
-        }
-        ++i;
-        for (int k = 0; k < extra; ++k, ++i) {
-            if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return false;
-            c = (c << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
-        }
+        if (!platform::decodeUtf8(s, i, c)) return false;
         out.push_back(c);
     }
     return true;
