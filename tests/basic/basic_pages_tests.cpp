@@ -79,7 +79,7 @@ TEST(BasicPages, TheDosPromptStartsBasicOnlyOnItsName) {
     };
     for (const Case& c : {Case{"BASIC", true}, Case{"basic", true}, Case{"Basic", true},
                           Case{"zorble", true}, Case{"BASIC CLOCK", true}, Case{"BASIC ", false},
-                          Case{"BASICA", false}, Case{"DIR", false}}) {
+                          Case{"BASICS", false}, Case{"DIR", false}}) {
         PageRig rig;
         rig.course.st.currentPage = 5;
         rig.course.st.previousPage = 4;
