@@ -101,14 +101,14 @@ class Checker {
 
 } // namespace
 
-std::vector<ModuleRequirements> allRequirements() {
+std::vector<ModuleRequirements> allRequirements(bool foreignEdition) {
     std::vector<ModuleRequirements> lists;
     const auto add = [&lists](const ModuleRequirements& list) {
         if (!list.requirements.empty() || !list.checks.empty()) lists.push_back(list);
     };
     for (int module = firstDataModule; module <= lastDataModule; ++module)
-        add(shellRequirements(module));
-    add(keyboardExplorerRequirements());
+        add(shellRequirements(module, foreignEdition));
+    add(keyboardExplorerRequirements(foreignEdition));
     add(printerLessonRequirements());
     add(editingRequirements());
     add(dosRequirements());
@@ -117,7 +117,7 @@ std::vector<ModuleRequirements> allRequirements() {
 }
 
 std::vector<std::string> checkRequirements(const ModuleData& data) {
-    const std::vector<ModuleRequirements> lists = allRequirements();
+    const std::vector<ModuleRequirements> lists = allRequirements(data.foreignEdition);
     return checkRequirements(data, lists);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ struct ModuleData {
         std::string text; // height x width CP437 bytes
     };
     int module = 0;
+    // The edition the data belongs to, as its start screens' marker says: the foreign
+    // edition has a key more, moved pages and key shapes of its own.
+    bool foreignEdition = false;
     std::map<int, Unit> units;             // by unit number
     std::map<int, std::vector<int>> pages; // by page number: unit numbers in drawing order
     std::map<int, Record> records;         // by record number
@@ -56,17 +60,23 @@ struct ModuleRequirements {
 };
 
 // The lists, one function per part of the course code that has needs.
-ModuleRequirements shellRequirements(int module); // start screens, menu pages, modules 1, 2, 8
-ModuleRequirements keyboardExplorerRequirements(); // module 3, lessons/
+ModuleRequirements shellRequirements(int module, bool foreignEdition = false); // start screens,
+                                                                             // menus, modules 1, 2, 8
+ModuleRequirements keyboardExplorerRequirements(bool foreignEdition = false); // module 3, lessons/
 ModuleRequirements printerLessonRequirements();    // module 4, lessons/
 ModuleRequirements editingRequirements();          // module 5, editing/
 ModuleRequirements dosRequirements();              // module 6, dos/
 ModuleRequirements basicRequirements();            // module 7, basic/
 
-// Every module's requirements; modules without a list yet are absent.
-std::vector<ModuleRequirements> allRequirements();
+// Every module's requirements for one edition; modules without a list yet are absent.
+std::vector<ModuleRequirements> allRequirements(bool foreignEdition = false);
 
-// Checks one module's data against its list; the messages say what is missing and why.
+// The edition the start screens' data (module 9) is marked for: true for a foreign one;
+// nothing when the data has no readable marker.
+std::optional<bool> foreignEditionOf(const ModuleData& startScreens);
+
+// Checks one module's data against the lists of its edition; the messages say what is
+// missing and why.
 std::vector<std::string> checkRequirements(const ModuleData& data);
 // The same against the given lists (those of other modules are skipped).
 std::vector<std::string> checkRequirements(const ModuleData& data,

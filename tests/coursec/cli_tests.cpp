@@ -122,6 +122,32 @@ TEST_F(CoursecCommand, UnmetRequirementFailsTheBuild) {
     EXPECT_EQ(run({"check", source}), pcp::coursec::exitFailed);
 }
 
+TEST_F(CoursecCommand, TheStartScreensMarkerChoosesTheEditionChecked) {
+    const std::string keyboard = writeSource("m3.course", "module 3\n"
+                                                          "unit 1 at 1,1 size 1x5 colour 7 on 0\n"
+                                                          "|Hallo\n"
+                                                          "page 1: 1\n");
+    const auto start = [&](const char* marker) {
+        return writeSource(std::string("m9-") + marker + ".course",
+                           std::string("module 9\n"
+                                       "unit 1 at 1,1 size 1x20 colour 7 on 0\n"
+                                       "|Stop\n"
+                                       "unit 2 at 2,1 size 1x3 colour 7 on 0\n|") +
+                               marker + "\npage 6: 1 1 2\n");
+    };
+    // The foreign keyboard lesson has its menu a page later.
+    EXPECT_EQ(run({"check", keyboard, start("DEU")}), pcp::coursec::exitFailed);
+    EXPECT_NE(err_.find("coursec: module 3: page 116 is missing (the course menu)"),
+              std::string::npos)
+        << err_;
+    EXPECT_EQ(err_.find("page 115 is missing (the course menu)"), std::string::npos) << err_;
+    EXPECT_EQ(run({"check", keyboard, start("USA")}), pcp::coursec::exitFailed);
+    EXPECT_NE(err_.find("coursec: module 3: page 115 is missing (the course menu)"),
+              std::string::npos)
+        << err_;
+    EXPECT_EQ(err_.find("page 116 is missing"), std::string::npos) << err_;
+}
+
 TEST_F(CoursecCommand, CheckRefusesAModuleGivenTwice) {
     const std::string a = writeSource("a.course", menuModule);
     const std::string b = writeSource("b.course", "# again\nmodule 8\n");

@@ -274,5 +274,26 @@ TEST(KeyboardExplorerData, LockTextsMustStayAboveTheLowerArea) {
     EXPECT_NE(messages[0].find("page 104"), std::string::npos) << messages[0];
 }
 
+// A translator who keeps the first edition's picture and pages for a foreign edition is told
+// what the foreign keyboard lesson lights and where its pages lie.
+TEST(KeyboardExplorerData, TheForeignEditionNeedsItsOwnShapesAndAPageForKey89) {
+    coursec::Diagnostics errors;
+    ModuleData data = coursec::parseModuleSource("03", shippedSource(), errors).data;
+    ASSERT_TRUE(errors.empty());
+    data.foreignEdition = true;
+    const std::vector<std::string> messages = checkRequirements(data);
+    const auto mentions = [&](const std::string& text) {
+        return std::any_of(messages.begin(), messages.end(), [&](const std::string& m) {
+            return m.find(text) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(mentions("foreign Enter")) << ::testing::PrintToString(messages);
+    // Page 104 is key 89's description in the foreign edition, the Caps Lock text in the first.
+    EXPECT_TRUE(mentions("page 104 must lie within rows 16 to 25"))
+        << ::testing::PrintToString(messages);
+    EXPECT_TRUE(mentions("page 114 must lie within rows 1 to 15"))
+        << ::testing::PrintToString(messages);
+}
+
 } // namespace
 } // namespace pcp::course

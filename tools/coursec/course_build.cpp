@@ -11,6 +11,10 @@
 
 namespace pcp::coursec {
 
+namespace {
+constexpr int startScreensModule = 9;
+}
+
 const ParsedModule* CompiledCourse::find(int module) const {
     for (const ParsedModule& m : modules)
         if (m.data.module == module) return &m;
@@ -34,6 +38,11 @@ CompiledCourse compileSources(const std::vector<SourceText>& sources) {
         }
         course.modules.push_back(std::move(parsed));
     }
+    // The start screens say which edition the sources are; every module is checked for it.
+    if (const ParsedModule* start = course.find(startScreensModule))
+        if (const std::optional<bool> foreign = course::foreignEditionOf(start->data))
+            for (ParsedModule& m : course.modules)
+                m.data.foreignEdition = *foreign;
     return course;
 }
 

@@ -23,7 +23,9 @@ struct CompiledCourse {
     const ParsedModule* find(int module) const;
 };
 
-// Parses every source; a module given by two files is an error at the second one.
+// Parses every source; a module given by two files is an error at the second one. When the
+// start screens (module 9) are among them, their edition marker sets every module's edition;
+// otherwise the sources count as the first edition.
 CompiledCourse compileSources(const std::vector<SourceText>& sources);
 
 // Every module's requirement messages (empty when all are met).

@@ -12,10 +12,19 @@ namespace {
 using Kind = Requirement::Kind;
 using keyboard::KeyRect;
 
-constexpr int keyCount = keyboard::firstEditionKeys;
 constexpr int firstDescriptionPage = 16;
-constexpr int firstOverlayPage = keyCount + 16; // lock texts, indicators, empty description
-constexpr int lastOverlayPage = keyCount + 26;
+
+// The foreign edition has key 89 beside the left Shift, and so a description page more
+// before the lock texts, indicators and the empty description area.
+int keyCountOf(const ModuleData& data) {
+    return keyboard::firstEditionKeys + (data.foreignEdition ? 1 : 0);
+}
+int firstOverlayPage(int keyCount) {
+    return keyCount + 16;
+}
+int lastOverlayPage(int keyCount) {
+    return keyCount + 26;
+}
 
 bool isBoxDrawing(unsigned char c) {
     return c >= 179 && c <= 218;
@@ -42,8 +51,18 @@ std::string keyRectanglesCheck(const ModuleData& data) {
         return index < text.size() ? static_cast<unsigned char>(text[index]) : ' ';
     };
     std::vector<std::pair<std::string, KeyRect>> rects;
-    for (int k = 1; k <= keyCount; ++k)
+    const int keyCount = keyCountOf(data);
+    for (int k = 1; k <= keyCount; ++k) {
+        // The foreign edition lights its own shapes of Enter, left Shift and backslash.
+        if (data.foreignEdition && (k == 28 || k == 42 || k == 43)) continue;
         rects.emplace_back("key " + std::to_string(k), keyboard::keyRects[k - 1]);
+    }
+    if (data.foreignEdition) {
+        rects.emplace_back("the foreign Enter", keyboard::foreignEnterTop);
+        rects.emplace_back("the foot of the foreign Enter", keyboard::foreignEnterFoot);
+        rects.emplace_back("the foreign left Shift", keyboard::foreignLeftShift);
+        rects.emplace_back("the foreign backslash", keyboard::foreignBackslash);
+    }
     rects.emplace_back("the keypad Enter", keyboard::keypadEnter);
     rects.emplace_back("the right Ctrl", keyboard::rightCtrl);
     rects.emplace_back("the right Alt", keyboard::rightAlt);
@@ -83,7 +102,8 @@ std::string rowsCheck(const ModuleData& data, int firstPage, int lastPage, int f
 
 std::string lockPagesCheck(const ModuleData& data) {
     // Drawn before the lock page clears rows 16 to 25, and kept over the lit key.
-    if (auto m = rowsCheck(data, firstOverlayPage, firstOverlayPage + 9, 1, 15,
+    const int first = firstOverlayPage(keyCountOf(data));
+    if (auto m = rowsCheck(data, first, first + 9, 1, 15,
                            "the lock texts and lights are drawn before the lower area is cleared");
         !m.empty())
         return m;
@@ -97,11 +117,11 @@ std::string lockPagesCheck(const ModuleData& data) {
 
 std::string descriptionPagesCheck(const ModuleData& data) {
     // A description must not cover the lit key; the empty description area blanks it.
-    return rowsCheck(data, firstDescriptionPage, firstDescriptionPage + keyCount - 1, 16, 25,
+    return rowsCheck(data, firstDescriptionPage, firstDescriptionPage + keyCountOf(data) - 1, 16, 25,
                      "a key's description is drawn under the picture");
 }
 
-std::vector<Requirement> makeRequirements() {
+std::vector<Requirement> makeRequirements(int keyCount) {
     std::vector<Requirement> list;
     list.push_back({Kind::unit, keyboard::pictureUnit, keyboard::pictureRows, keyboard::pictureRows,
                     80, 80, 0, keyboard::pictureRow, 1,
@@ -118,23 +138,24 @@ std::vector<Requirement> makeRequirements() {
         "Num Lock off text",     "Caps Lock light on",        "Caps Lock light off",
         "Num Lock light on",     "Num Lock light off",        "Scroll Lock light on",
         "Scroll Lock light off", "the empty description area"};
-    for (int page = firstOverlayPage; page <= lastOverlayPage; ++page)
-        list.push_back({Kind::page, page, 0, 0, 0, 0, 1, 0, 0, overlays[page - firstOverlayPage]});
-    list.push_back(
-        {Kind::page, 116, 0, 0, 0, 0, 1, 0, 0, "the course menu of the foreign edition"});
+    for (int page = firstOverlayPage(keyCount); page <= lastOverlayPage(keyCount); ++page)
+        list.push_back(
+            {Kind::page, page, 0, 0, 0, 0, 1, 0, 0, overlays[page - firstOverlayPage(keyCount)]});
     return list;
 }
 
-const std::vector<Requirement>& requirements() {
-    static const std::vector<Requirement> list = makeRequirements();
-    return list;
+const std::vector<Requirement>& requirements(bool foreignEdition) {
+    static const std::vector<Requirement> first = makeRequirements(keyboard::firstEditionKeys);
+    static const std::vector<Requirement> foreign =
+        makeRequirements(keyboard::firstEditionKeys + 1);
+    return foreignEdition ? foreign : first;
 }
 
 constexpr RequirementCheck checks[] = {keyRectanglesCheck, lockPagesCheck, descriptionPagesCheck};
 } // namespace
 
-ModuleRequirements keyboardExplorerRequirements() {
-    return {3, requirements(), checks};
+ModuleRequirements keyboardExplorerRequirements(bool foreignEdition) {
+    return {3, requirements(foreignEdition), checks};
 }
 
 } // namespace pcp::course

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What the start-up, the menu and modules 1, 2 and 8 draw and read.
+#include <optional>
 #include <string>
 
 #include "course/requirements.h"
+#include "course/shell/edition.h"
 
 namespace pcp::course {
 
@@ -10,6 +12,8 @@ namespace {
 using Kind = Requirement::Kind;
 
 constexpr int menuPageOf[] = {3, 9, 115, 46, 39, 44, 19, 2};
+// The foreign edition's keyboard lesson has a key more, so its menu comes a page later.
+constexpr int foreignMenuPageOf3 = 116;
 
 std::string titleBlockCheck(const ModuleData& data) {
     // The title scrolls as one block of one-row units on consecutive rows, starting with the
@@ -33,6 +37,19 @@ std::string titleBlockCheck(const ModuleData& data) {
     return {};
 }
 
+// The record the edition marker (page 6, entry 3) shows, as wide as its unit; nothing when
+// the data lacks it.
+std::optional<std::string> editionMarker(const ModuleData& data) {
+    const auto page = data.pages.find(6);
+    if (page == data.pages.end() || page->second.size() < 3) return std::nullopt;
+    const auto marker = data.units.find(page->second[2]);
+    if (marker == data.units.end()) return std::nullopt;
+    const int record = marker->second.textLink > 0 ? marker->second.textLink : page->second[2];
+    const auto text = data.records.find(record);
+    if (text == data.records.end()) return std::nullopt;
+    return text->second.text.substr(0, static_cast<std::size_t>(marker->second.width));
+}
+
 std::string editionMarkerCheck(const ModuleData& data) {
     const auto page = data.pages.find(6);
     if (page == data.pages.end() || page->second.size() < 3) return "page 6 needs three entries";
@@ -42,13 +59,11 @@ std::string editionMarkerCheck(const ModuleData& data) {
         if (unit->second.height > 10 || unit->second.width > 80)
             return "the messages of page 6 must fit 10 lines of 80 characters";
     }
-    const auto marker = data.units.find(page->second[2]);
-    if (marker == data.units.end()) return "page 6 names a missing edition marker";
-    const int record = marker->second.textLink > 0 ? marker->second.textLink : page->second[2];
-    const auto text = data.records.find(record);
-    if (text == data.records.end() || marker->second.width != 3 ||
-        (text->second.text.substr(0, 3) != "USA"))
-        return "the edition marker (page 6, entry 3) must be a unit 3 wide reading USA";
+    const std::optional<std::string> marker = editionMarker(data);
+    if (!marker) return "page 6 names a missing edition marker";
+    if (isForeignEditionMarker(*marker) != data.foreignEdition)
+        return "the edition marker (page 6, entry 3) reads \"" + *marker + "\", not the " +
+               (data.foreignEdition ? "foreign" : "first") + " edition's";
     return {};
 }
 
@@ -56,7 +71,9 @@ std::string menuItemsCheck(const ModuleData& data) {
     // The bar is recoloured over rows 6 to 12 from column 5, 50 wide: each item row needs
     // text under the bar.
     if (data.module < 1 || data.module > 8) return {};
-    const auto page = data.pages.find(menuPageOf[data.module - 1]);
+    const int menuPage =
+        data.module == 3 && data.foreignEdition ? foreignMenuPageOf3 : menuPageOf[data.module - 1];
+    const auto page = data.pages.find(menuPage);
     if (page == data.pages.end()) return "the course menu page is missing";
     for (int row = 6; row <= 12; ++row) {
         bool covered = false;
@@ -107,6 +124,9 @@ constexpr Requirement closing[] = {
 };
 constexpr Requirement menuOf3[] = {{Kind::page, 1, 0, 0, 0, 0, 1, 0, 0, "first page"},
                                    {Kind::page, 115, 0, 0, 0, 0, 1, 0, 0, "the course menu"}};
+constexpr Requirement foreignMenuOf3[] = {
+    {Kind::page, 1, 0, 0, 0, 0, 1, 0, 0, "first page"},
+    {Kind::page, foreignMenuPageOf3, 0, 0, 0, 0, 1, 0, 0, "the course menu"}};
 constexpr Requirement menuOf4[] = {{Kind::page, 1, 0, 0, 0, 0, 1, 0, 0, "first page"},
                                    {Kind::page, 46, 0, 0, 0, 0, 1, 0, 0, "the course menu"}};
 constexpr Requirement menuOf5[] = {{Kind::page, 1, 0, 0, 0, 0, 1, 0, 0, "first page"},
@@ -118,13 +138,20 @@ constexpr Requirement menuOf7[] = {{Kind::page, 1, 0, 0, 0, 0, 1, 0, 0, "first p
 constexpr RequirementCheck menuChecks[] = {menuItemsCheck};
 } // namespace
 
-ModuleRequirements shellRequirements(int module) {
+std::optional<bool> foreignEditionOf(const ModuleData& startScreens) {
+    const std::optional<std::string> marker = editionMarker(startScreens);
+    if (!marker) return std::nullopt;
+    return isForeignEditionMarker(*marker);
+}
+
+ModuleRequirements shellRequirements(int module, bool foreignEdition) {
     static_assert(sizeof(menuPageOf) / sizeof(menuPageOf[0]) == 8);
     switch (module) {
     case 9: return {9, startScreens, startChecks};
     case 1: return {1, opening, menuChecks};
     case 2: return {2, usingTheCourse, menuChecks};
-    case 3: return {3, menuOf3, menuChecks};
+    case 3: return foreignEdition ? ModuleRequirements{3, foreignMenuOf3, menuChecks}
+                                  : ModuleRequirements{3, menuOf3, menuChecks};
     case 4: return {4, menuOf4, menuChecks};
     case 5: return {5, menuOf5, menuChecks};
     case 6: return {6, menuOf6, menuChecks};

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "course/course.h"
+#include "course/shell/edition.h"
 
 namespace pcp::course {
 
@@ -95,7 +96,7 @@ void Course::startCourse() {
     const components::TextView text = comp.textReader.fetchText(st.unitNumber - 1);
     const std::string marker = text.take(0, static_cast<std::size_t>(std::max<int>(st.unitWidth, 0)));
     comp.textReader.block[0] = 0;
-    st.foreignEdition = marker != "USA" && marker != "usa";
+    st.foreignEdition = isForeignEditionMarker(marker);
     if (st.foreignEdition) st.menuPage(3) = static_cast<int16_t>(st.menuPage(3) + 1);
 }
 
