@@ -10,8 +10,11 @@
 namespace pcp::course {
 namespace {
 
+// Where the shipped module lies: the files it includes are found beside it.
+const std::string shippedPath = std::string(PCPRIMER_SOURCE_DIR) + "/course/us/07-basic.course";
+
 std::string shippedSource() {
-    std::ifstream in(std::string(PCPRIMER_SOURCE_DIR) + "/course/us/07-basic.course");
+    std::ifstream in(shippedPath);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -20,7 +23,7 @@ std::string shippedSource() {
 std::vector<std::string> problems(const std::string& source) {
     coursec::Diagnostics errors;
     const coursec::ParsedModule parsed =
-        coursec::parseModuleSource("07-basic.course", source, errors);
+        coursec::parseModuleSource(shippedPath, source, errors);
     EXPECT_TRUE(errors.empty());
     const ModuleRequirements list = basicRequirements();
     return checkRequirements(parsed.data, std::span<const ModuleRequirements>(&list, 1));

@@ -142,6 +142,83 @@ TEST(SourceParser, ReportsEveryFaultInFileOrder) {
     EXPECT_EQ(errors, expected);
 }
 
+// Files that `include` statements find, held in memory: "menu.part" and "bad.part".
+bool memoryIncludes(std::string_view, std::string_view name, pcp::coursec::IncludedFile& out,
+                    std::string& error) {
+    if (name == "menu.part") {
+        out = {"us/menu.part", "# shared\n"
+                               "unit 218 at 1,1 size 1x5 colour 7 on 1\n"
+                               "|Menu\n"
+                               "text 40 size 1x3\n"
+                               "|abc\n"};
+        return true;
+    }
+    if (name == "bad.part") {
+        out = {"us/bad.part", "unit 7 at 1,1 size 1x2 colour 7 on 1\n"
+                              "|abc\n"
+                              "include menu.part\n"
+                              "module 2\n"};
+        return true;
+    }
+    error = "No such file or directory";
+    return false;
+}
+
+std::vector<std::string> includeErrorsOf(const std::string& source) {
+    Diagnostics errors;
+    parseModuleSource("us/m.course", source, errors, memoryIncludes);
+    std::vector<std::string> out;
+    for (const auto& d : errors) out.push_back(formatDiagnostic(d));
+    return out;
+}
+
+TEST(SourceParser, AnIncludedFileReadsAsIfItStoodInPlace) {
+    Diagnostics errors;
+    const auto parsed = parseModuleSource("us/m.course",
+                                          "module 3\n"
+                                          "include menu.part   # the course menu\n"
+                                          "page 115: 218\n",
+                                          errors, memoryIncludes);
+    ASSERT_TRUE(errors.empty()) << formatDiagnostic(errors.front());
+    EXPECT_EQ(parsed.data.units.at(218).row, 1);
+    EXPECT_EQ(parsed.data.records.at(218).text, "Menu ");
+    EXPECT_EQ(parsed.data.records.at(40).text, "abc");
+    EXPECT_EQ(parsed.data.pages.at(115), std::vector<int>{218});
+}
+
+TEST(SourceParser, IncludeFaultsNameTheFileTheyStandIn) {
+    struct Case {
+        std::string source;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"module 1\ninclude missing.part\n",
+         {"us/m.course:2:9: cannot read \"missing.part\": No such file or directory"}},
+        {"module 1\ninclude ../menu.part\n",
+         {"us/m.course:2:11: include takes the plain name of a file beside this one (letters, "
+          "digits, '.', '-', '_'), not \"/\" (U+002F)"}},
+        {"module 1\ninclude .hidden\n",
+         {"us/m.course:2:9: include takes the plain name of a file beside this one"}},
+        {"module 1\ninclude\n", {"us/m.course:2:8: include needs a file name"}},
+        {"module 1\ninclude a b\n", {"us/m.course:2:11: include takes one file name"}},
+        {"include menu.part\nmodule 1\n",
+         {"us/m.course:1:1: the first statement must be \"module N\""}},
+        // Errors inside the included file name it, in reading order with the module's own.
+        {"module 1\nunit 1 at 1,1 size 1x1 colour 7 on 0\n|xy\ninclude bad.part\npage 1: 9\n",
+         {"us/m.course:3:3: text is 2 characters wide; the unit is 1",
+          "us/bad.part:2:4: text is 3 characters wide; the unit is 2",
+          "us/bad.part:3:1: an included file cannot include another",
+          "us/bad.part:4:1: an included file cannot give the module number",
+          "us/m.course:5:9: page 1 names unit 9, which does not exist"}},
+        {"module 1\nunit 218 at 2,1 size 1x1 colour 7 on 0 blank\ninclude menu.part\n",
+         {"us/menu.part:2:6: unit 218 is already given at line 2 of us/m.course"}},
+        {"module 1\ninclude menu.part\ninclude menu.part\n",
+         {"us/menu.part:2:6: unit 218 is already given at line 2 of us/menu.part",
+          "us/menu.part:4:6: record 40 is already given at line 4 of us/menu.part"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(includeErrorsOf(c.source), c.expected) << c.source;
+}
+
 TEST(SourceParser, ReadsUnitsRecordsAndPages) {
     Diagnostics errors;
     const auto parsed = parseModuleSource("t.course",

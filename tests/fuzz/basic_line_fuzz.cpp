@@ -45,12 +45,18 @@ class NullPrinter : public platform::PrinterDestination {
     platform::PrinterStatus write(std::span<const uint8_t>) override { return status; }
 };
 
+// The shipped course data, found from this file's place in the source tree.
+const std::string& coursePath() {
+    static const std::string path = [] {
+        const std::string here = __FILE__;
+        return here.substr(0, here.rfind("tests/fuzz/")) + "course/us/07-basic.course";
+    }();
+    return path;
+}
+
 const std::string& courseSource() {
     static const std::string source = [] {
-        // The shipped course data, found from this file's place in the source tree.
-        std::string path = __FILE__;
-        path = path.substr(0, path.rfind("tests/fuzz/")) + "course/us/07-basic.course";
-        std::ifstream in(path);
+        std::ifstream in(coursePath());
         if (!in) std::abort();
         std::stringstream s;
         s << in.rdbuf();
@@ -66,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const auto compiled = [] {
         coursec::Diagnostics errors;
         const coursec::ParsedModule parsed =
-            coursec::parseModuleSource("07", courseSource(), errors);
+            coursec::parseModuleSource(coursePath(), courseSource(), errors);
         if (!errors.empty()) std::abort();
         auto out = coursec::moduleFiles(parsed.data);
         for (auto& [name, bytes] : coursec::componentImageFiles())

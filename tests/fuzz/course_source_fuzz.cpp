@@ -14,8 +14,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const pcp::coursec::CompiledCourse course =
-        pcp::coursec::compileSources({{"fuzz.course", text}});
+    // An include names no file here: the fuzzer's bytes never reach the file system.
+    const pcp::coursec::CompiledCourse course = pcp::coursec::compileSources(
+        {{"fuzz.course", text}},
+        [](std::string_view, std::string_view, pcp::coursec::IncludedFile&, std::string&) {
+            return false;
+        });
     for (const auto& d : course.errors)
         (void)pcp::coursec::formatDiagnostic(d);
     if (!course.errors.empty() || course.modules.empty()) return 0;

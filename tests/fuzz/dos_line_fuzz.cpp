@@ -54,14 +54,11 @@ struct World {
 };
 
 // The shipped module 6, compiled in memory from the repository's course source.
-std::string courseSource() {
+std::string coursePath() {
     const char* path = std::getenv("PCPRIMER_DOS_COURSE");
     std::string file = path ? path : std::string(__FILE__);
     if (!path) file = file.substr(0, file.rfind("/tests/")) + "/course/us/06-dos.course";
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return file;
 }
 
 World& world() {
@@ -71,7 +68,7 @@ World& world() {
     tried = true;
     coursec::Diagnostics errors;
     const coursec::ParsedModule parsed =
-        coursec::parseModuleSource("06-dos", courseSource(), errors);
+        coursec::parseModuleFile(coursePath(), errors);
     if (!errors.empty()) return w;
     for (auto& [name, bytes] : coursec::moduleFiles(parsed.data))
         w.files.put(name, bytes);

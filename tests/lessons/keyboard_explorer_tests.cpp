@@ -21,8 +21,12 @@ constexpr uint8_t lit = platform::makeAttribute(7, 0);
 constexpr uint8_t reversed = platform::makeAttribute(0, 7);
 constexpr uint8_t picture = platform::makeAttribute(7, 1);
 
+// Where the shipped module lies: the files it includes are found beside it.
+const std::string shippedPath =
+    std::string(PCPRIMER_SOURCE_DIR) + "/course/us/03-keyboard.course";
+
 std::string shippedSource() {
-    std::ifstream in(std::string(PCPRIMER_SOURCE_DIR) + "/course/us/03-keyboard.course");
+    std::ifstream in(shippedPath);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -32,7 +36,7 @@ std::string shippedSource() {
 struct ExplorerRig : testing::CourseRig {
     KeyboardExplorerModule module{course};
     explicit ExplorerRig(int16_t page) {
-        addSource(shippedSource());
+        addSourceFile(shippedPath);
         loadImages();
         course.st.pageCountTable = {2, 8, 15, 9, 32, 23, 14, 1};
         course.st.menuPageTable = {3, 9, 115, 46, 39, 44, 19, 2};
@@ -252,7 +256,7 @@ TEST(KeyboardExplorer, PageElevenIsSkippedBothWaysAndPageFifteenGoesBackToThirte
 
 TEST(KeyboardExplorerData, EveryLitRectangleMustSitOnAKeyOfThePicture) {
     coursec::Diagnostics errors;
-    ModuleData data = coursec::parseModuleSource("03", shippedSource(), errors).data;
+    ModuleData data = coursec::parseModuleSource(shippedPath, shippedSource(), errors).data;
     ASSERT_TRUE(errors.empty());
     EXPECT_TRUE(checkRequirements(data).empty());
     // Wipe one corner of the space bar (13,16): the check names it.
@@ -266,7 +270,7 @@ TEST(KeyboardExplorerData, EveryLitRectangleMustSitOnAKeyOfThePicture) {
 
 TEST(KeyboardExplorerData, LockTextsMustStayAboveTheLowerArea) {
     coursec::Diagnostics errors;
-    ModuleData data = coursec::parseModuleSource("03", shippedSource(), errors).data;
+    ModuleData data = coursec::parseModuleSource(shippedPath, shippedSource(), errors).data;
     ASSERT_TRUE(errors.empty());
     data.units.at(data.pages.at(88 + 16).front()).row = 20; // the Caps Lock on text
     const std::vector<std::string> messages = checkRequirements(data);
@@ -278,7 +282,7 @@ TEST(KeyboardExplorerData, LockTextsMustStayAboveTheLowerArea) {
 // what the foreign keyboard lesson lights and where its pages lie.
 TEST(KeyboardExplorerData, TheForeignEditionNeedsItsOwnShapesAndAPageForKey89) {
     coursec::Diagnostics errors;
-    ModuleData data = coursec::parseModuleSource("03", shippedSource(), errors).data;
+    ModuleData data = coursec::parseModuleSource(shippedPath, shippedSource(), errors).data;
     ASSERT_TRUE(errors.empty());
     data.foreignEdition = true;
     const std::vector<std::string> messages = checkRequirements(data);

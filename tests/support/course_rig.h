@@ -35,6 +35,13 @@ struct CourseRig {
         for (const auto& e : errors) ADD_FAILURE() << coursec::formatDiagnostic(e);
         for (auto& [name, bytes] : coursec::moduleFiles(parsed.data)) files.put(name, bytes);
     }
+    // Compiles a module source file (and the files it includes) into the files.
+    void addSourceFile(const std::string& path) {
+        coursec::Diagnostics errors;
+        const coursec::ParsedModule parsed = coursec::parseModuleFile(path, errors);
+        for (const auto& e : errors) ADD_FAILURE() << coursec::formatDiagnostic(e);
+        for (auto& [name, bytes] : coursec::moduleFiles(parsed.data)) files.put(name, bytes);
+    }
     // The two component images, loaded as start-up does.
     void loadImages() {
         for (auto& [name, bytes] : coursec::componentImageFiles()) files.put(name, bytes);

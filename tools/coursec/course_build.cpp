@@ -21,11 +21,12 @@ const ParsedModule* CompiledCourse::find(int module) const {
     return nullptr;
 }
 
-CompiledCourse compileSources(const std::vector<SourceText>& sources) {
+CompiledCourse compileSources(const std::vector<SourceText>& sources,
+                              const IncludeReader& reader) {
     CompiledCourse course;
     std::map<int, std::string> fileOfModule;
     for (const SourceText& source : sources) {
-        ParsedModule parsed = parseModuleSource(source.path, source.text, course.errors);
+        ParsedModule parsed = parseModuleSource(source.path, source.text, course.errors, reader);
         const int module = parsed.data.module;
         if (module != 0) {
             const auto [it, fresh] = fileOfModule.emplace(module, source.path);

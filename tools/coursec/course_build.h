@@ -26,7 +26,9 @@ struct CompiledCourse {
 // Parses every source; a module given by two files is an error at the second one. When the
 // start screens (module 9) are among them, their edition marker sets every module's edition;
 // otherwise the sources count as the first edition.
-CompiledCourse compileSources(const std::vector<SourceText>& sources);
+// Included files are found by reader.
+CompiledCourse compileSources(const std::vector<SourceText>& sources,
+                              const IncludeReader& reader = readIncludeBeside);
 
 // Every module's requirement messages (empty when all are met).
 std::vector<std::string> checkCourseRequirements(const CompiledCourse& course);

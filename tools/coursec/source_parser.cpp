@@ -28,9 +28,13 @@ constexpr int recolourCode = 255;
 // Numbers longer than this are out of every range; the cap keeps the arithmetic safe.
 constexpr int numberCap = 1'000'000'000;
 
+// A place in the module's file or in a file it includes; order counts the lines read, so
+// that errors can be listed in reading order across files.
 struct Position {
     int line = 0;
     int column = 0;
+    int file = 0; // index into the parser's file names; 0 is the module's own file
+    int order = 0;
 };
 
 struct Token {
@@ -71,9 +75,50 @@ std::string quoted(std::string_view s) {
 
 class Parser {
   public:
-    Parser(std::string_view file, Diagnostics& errors) : errors_(errors) { result_.file = file; }
+    Parser(std::string_view file, Diagnostics& errors, const IncludeReader& reader)
+        : errors_(errors), reader_(reader) {
+        result_.file = file;
+        files_.push_back(std::string(file));
+    }
 
     ParsedModule run(std::string_view text) {
+        readLines(text);
+        closeBlock();
+        // Only when nothing else went wrong: a faulty module statement says enough.
+        if (!moduleSeen_ && !firstStatementReported_ && errorPlaces_.empty())
+            error({1, 1}, "missing " + quoted("module N") + " statement");
+        crossChecks();
+        // In reading order, an included file's errors where it is included.
+        std::vector<std::size_t> order(local_.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+            const Position& pa = errorPlaces_[a];
+            const Position& pb = errorPlaces_[b];
+            return pa.order != pb.order ? pa.order < pb.order : pa.column < pb.column;
+        });
+        for (const std::size_t i : order) errors_.push_back(std::move(local_[i]));
+        return std::move(result_);
+    }
+
+  private:
+    void error(Position at, std::string message) {
+        local_.push_back({files_[static_cast<std::size_t>(at.file)], at.line, at.column,
+                          std::move(message)});
+        errorPlaces_.push_back(at);
+    }
+
+    // The place of a column on the line being read.
+    Position here(int column) const { return Position{line_, column, file_, order_}; }
+
+    // Where an earlier statement stands, for messages: its line, and its file when that is
+    // not the one being read.
+    std::string where(Position at) const {
+        std::string text = "line " + std::to_string(at.line);
+        if (at.file != file_) text += " of " + files_[static_cast<std::size_t>(at.file)];
+        return text;
+    }
+
+    void readLines(std::string_view text) {
         if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         int lineNumber = 0;
         std::size_t start = 0;
@@ -86,30 +131,15 @@ class Parser {
             handleLine(lineNumber, line);
             start = end + 1;
         }
-        closeBlock();
-        // Only when nothing else went wrong: a faulty module statement says enough.
-        if (!moduleSeen_ && !firstStatementReported_ && local_.empty())
-            error({1, 1}, "missing " + quoted("module N") + " statement");
-        crossChecks();
-        std::stable_sort(local_.begin(), local_.end(),
-                         [](const Diagnostic& a, const Diagnostic& b) {
-                             return a.line != b.line ? a.line < b.line : a.column < b.column;
-                         });
-        errors_.insert(errors_.end(), local_.begin(), local_.end());
-        return std::move(result_);
-    }
-
-  private:
-    void error(Position at, std::string message) {
-        local_.push_back({result_.file, at.line, at.column, std::move(message)});
     }
 
     void handleLine(int lineNumber, std::string_view bytes) {
         line_ = lineNumber;
+        ++order_;
         const DecodedLine decoded = decodeUtf8(bytes);
         const bool isText = !bytes.empty() && bytes.front() == '|';
         if (!decoded.error.empty()) {
-            error({line_, decoded.errorColumn}, decoded.error);
+            error(here(decoded.errorColumn), decoded.error);
             if (!isText) {
                 closeBlock();
                 block_.kind = Block::Kind::ignored;
@@ -125,13 +155,84 @@ class Parser {
         closeBlock();
         const auto first = std::find_if_not(decoded.chars.begin(), decoded.chars.end(), isBlank);
         if (first == decoded.chars.end() || *first == '#') return;
+        if (isInclude(decoded.chars, first)) {
+            includeStatement(decoded.chars, static_cast<std::size_t>(first - decoded.chars.begin()));
+            return;
+        }
         statement(decoded.chars);
+    }
+
+    // --- include
+
+    static bool isInclude(const std::u32string& chars, std::u32string::const_iterator first) {
+        static constexpr std::u32string_view keyword = U"include";
+        const auto rest = static_cast<std::size_t>(chars.end() - first);
+        if (rest < keyword.size() || !std::equal(keyword.begin(), keyword.end(), first))
+            return false;
+        return rest == keyword.size() || isBlank(*(first + keyword.size()));
+    }
+
+    static bool isNameChar(char32_t c) {
+        return isLetter(c) || isDigit(c) || c == '.' || c == '-' || c == '_';
+    }
+
+    // include NAME: the statements of the file NAME beside this one, read as if they stood here.
+    void includeStatement(const std::u32string& chars, std::size_t start) {
+        const int keywordColumn = static_cast<int>(start) + 1;
+        std::size_t i = start + 7;
+        while (i < chars.size() && isBlank(chars[i])) ++i;
+        const int nameColumn = static_cast<int>(i) + 1;
+        std::string name;
+        for (; i < chars.size() && !isBlank(chars[i]) && chars[i] != '#'; ++i) {
+            if (!isNameChar(chars[i])) {
+                error(here(static_cast<int>(i) + 1),
+                      "include takes the plain name of a file beside this one (letters, digits, "
+                      "'.', '-', '_'), not " + describeChar(chars[i]));
+                return;
+            }
+            name += static_cast<char>(chars[i]);
+        }
+        while (i < chars.size() && isBlank(chars[i])) ++i;
+        if (i < chars.size() && chars[i] != '#') {
+            error(here(static_cast<int>(i) + 1), "include takes one file name");
+            return;
+        }
+        if (name.empty()) {
+            error(here(nameColumn), "include needs a file name");
+            return;
+        }
+        if (name.front() == '.') {
+            error(here(nameColumn), "include takes the plain name of a file beside this one");
+            return;
+        }
+        if (file_ != 0) {
+            error(here(keywordColumn), "an included file cannot include another");
+            return;
+        }
+        if (!moduleSeen_ && !firstStatementReported_) {
+            error(here(keywordColumn), "the first statement must be " + quoted("module N"));
+            firstStatementReported_ = true;
+        }
+        IncludedFile included;
+        std::string why;
+        if (!reader_ || !reader_(result_.file, name, included, why)) {
+            error(here(nameColumn), "cannot read " + quoted(name) +
+                                        (why.empty() ? std::string() : ": " + why));
+            return;
+        }
+        files_.push_back(included.path);
+        const int savedLine = line_;
+        file_ = static_cast<int>(files_.size()) - 1;
+        readLines(included.text);
+        closeBlock(); // a text block ends with its file
+        file_ = 0;
+        line_ = savedLine;
     }
 
     // --- text lines
 
     void textLine(const std::u32string& chars) {
-        const Position at{line_, 1};
+        const Position at = here(1);
         switch (block_.kind) {
         case Block::Kind::ignored:
             return;
@@ -160,20 +261,20 @@ class Parser {
         std::string row;
         const int length = static_cast<int>(chars.size()) - 1;
         for (int i = 1; i <= length; ++i) {
-            const Position here{line_, i + 1};
+            const Position place = here(i + 1);
             if (i > block_.width) {
-                error(here, "text is " + std::to_string(length) + " characters wide; the " + owner +
+                error(place, "text is " + std::to_string(length) + " characters wide; the " + owner +
                                 " is " + std::to_string(block_.width));
                 break;
             }
             const char32_t c = chars[static_cast<std::size_t>(i)];
             if (c == 0) {
-                error(here, "the zero byte cannot be written");
+                error(place, "the zero byte cannot be written");
                 break;
             }
             const std::optional<uint8_t> byte = platform::unicodeToCp437(c);
             if (!byte) {
-                error(here, "character " + describeChar(c) + " is not in code page 437");
+                error(place, "character " + describeChar(c) + " is not in code page 437");
                 break;
             }
             row += static_cast<char>(*byte);
@@ -222,12 +323,12 @@ class Parser {
         if (keyword.kind != Token::Kind::word ||
             (keyword.text != "module" && keyword.text != "unit" && keyword.text != "text" &&
              keyword.text != "page")) {
-            error({line_, keyword.column}, "unknown statement " + quoted(keyword.text));
+            error(here(keyword.column), "unknown statement " + quoted(keyword.text));
             block_.kind = Block::Kind::ignored;
             return;
         }
         if (keyword.text != "module" && !moduleSeen_ && !firstStatementReported_) {
-            error({line_, keyword.column}, "the first statement must be " + quoted("module N"));
+            error(here(keyword.column), "the first statement must be " + quoted("module N"));
             firstStatementReported_ = true;
         }
         ++pos_;
@@ -270,10 +371,10 @@ class Parser {
                                    std::string(1, static_cast<char>(c)), 0, column});
                 ++i;
             } else if (c == '|') {
-                error({line_, column}, "text lines begin with \"|\" in the first column");
+                error(here(column), "text lines begin with \"|\" in the first column");
                 return false;
             } else {
-                error({line_, column}, "unexpected character " + describeChar(c));
+                error(here(column), "unexpected character " + describeChar(c));
                 return false;
             }
         }
@@ -291,7 +392,7 @@ class Parser {
     void fail(int column, std::string message) {
         if (failed_) return;
         failed_ = true;
-        error({line_, column}, std::move(message));
+        error(here(column), std::move(message));
     }
 
     bool word(std::string_view w) {
@@ -327,7 +428,7 @@ class Parser {
                                std::to_string(lo) + ".." + std::to_string(hi));
             return false;
         }
-        if (at) *at = {line_, t.column};
+        if (at) *at = here(t.column);
         out = t.value;
         ++pos_;
         return true;
@@ -341,6 +442,10 @@ class Parser {
     }
 
     void moduleStatement(const Token& keyword) {
+        if (file_ != 0) {
+            fail(keyword.column, "an included file cannot give the module number");
+            return;
+        }
         int module = 0;
         Position at;
         if (!number("module", 1, lastModule, module, &at) || !end()) return;
@@ -395,8 +500,8 @@ class Parser {
     bool claimRecord(int number, Position at) {
         const auto it = recordAt_.find(number);
         if (it != recordAt_.end()) {
-            fail(at.column, "record " + std::to_string(number) + " is already given at line " +
-                                std::to_string(it->second.line));
+            fail(at.column,
+                 "record " + std::to_string(number) + " is already given at " + where(it->second));
             return false;
         }
         recordAt_[number] = at;
@@ -441,8 +546,7 @@ class Parser {
             return fail(keyword.column, "a linked unit shows its link's text and cannot be blank");
         if (const auto it = unitAt_.find(number); it != unitAt_.end())
             return fail(numberAt.column, "unit " + std::to_string(number) +
-                                             " is already given at line " +
-                                             std::to_string(it->second.line));
+                                             " is already given at " + where(it->second));
         if (!linked && !claimRecord(number, numberAt)) return;
         unitAt_[number] = numberAt;
         if (linked) linkAt_[number] = linkAt;
@@ -451,7 +555,7 @@ class Parser {
                        number,
                        u.height,
                        u.width,
-                       {line_, keyword.column},
+                       here(keyword.column),
                        blank,
                        linked,
                        false,
@@ -468,7 +572,7 @@ class Parser {
                        number,
                        height,
                        width,
-                       {line_, keyword.column},
+                       here(keyword.column),
                        false,
                        false,
                        false,
@@ -494,8 +598,7 @@ class Parser {
         }
         if (const auto it = pageAt_.find(page); it != pageAt_.end())
             return fail(pageAt.column, "page " + std::to_string(page) +
-                                           " is already given at line " +
-                                           std::to_string(it->second.line));
+                                           " is already given at " + where(it->second));
         pageAt_[page] = pageAt;
         pageEntryAt_[page] = std::move(positions);
         result_.data.pages[page] = std::move(entries);
@@ -531,7 +634,12 @@ class Parser {
     }
 
     Diagnostics& errors_;
+    const IncludeReader& reader_;
     Diagnostics local_;
+    std::vector<Position> errorPlaces_; // where each of local_ stands, for the reading order
+    std::vector<std::string> files_;    // the module's file, then each file it includes
+    int file_ = 0;                      // the file being read
+    int order_ = 0;                     // lines read so far, over all files
     ParsedModule result_;
     Block block_;
     int line_ = 0;
@@ -550,8 +658,9 @@ class Parser {
 
 } // namespace
 
-ParsedModule parseModuleSource(std::string_view file, std::string_view text, Diagnostics& errors) {
-    return Parser(file, errors).run(text);
+ParsedModule parseModuleSource(std::string_view file, std::string_view text, Diagnostics& errors,
+                               const IncludeReader& reader) {
+    return Parser(file, errors, reader).run(text);
 }
 
 } // namespace pcp::coursec
