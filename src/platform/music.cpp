@@ -211,6 +211,14 @@ bool readMusic(std::string_view text, MusicState& state, bool& background,
     }
 }
 
+int Pc::musicEntries(std::string_view text) const {
+    MusicState state = music;
+    bool background = speaker.background;
+    std::vector<MusicNote> notes;
+    readMusic(text, state, background, notes);
+    return static_cast<int>(notes.size());
+}
+
 bool Pc::playMusic(std::string_view text) {
     SoundEvent event;
     event.kind = SoundEvent::Kind::music;

@@ -84,6 +84,14 @@ class Pc {
     bool playMusic(std::string_view music);
     MusicState music;
 
+    // Notes and pauses a music string would queue (up to a fault); changes nothing.
+    int musicEntries(std::string_view text) const;
+    // Background queue entries still free now: what can be queued without waiting.
+    int backgroundRoom() const { return Speaker::backgroundQueueLimit - speaker.pending(nowUs_); }
+    // True while background music is queued or sounding: a tone now would have to wait
+    // behind it.
+    bool musicQueued() const { return speaker.background && speaker.pending(nowUs_) > 0; }
+
   private:
     HostHooks* host_ = nullptr;
     int64_t nowUs_ = 0;

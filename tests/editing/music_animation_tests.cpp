@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,38 +25,49 @@ std::vector<Started> phrases(EditingRig& rig) {
     return out;
 }
 
-void runMusic(EditingRig& rig, double seconds) {
+// Runs the page loop's music step; returns the longest time one pass spent in it.
+double runMusic(EditingRig& rig, double seconds) {
     const int64_t end = rig.pc.nowUs() + static_cast<int64_t>(seconds * 1e6);
-    while (rig.pc.nowUs() < end)
+    int64_t longest = 0;
+    while (rig.pc.nowUs() < end) {
+        const int64_t before = rig.pc.nowUs();
         if (rig.practice.music.musicOn && rig.course.st.soundSwitch == 0)
             rig.practice.musicStep();
-        else
-            rig.pc.poll();
+        rig.pc.poll();
+        longest = std::max(longest, rig.pc.nowUs() - before);
+    }
+    return longest / 1e6;
 }
 
 TEST(BackgroundMusic, TuneAThenTuneBPhraseByPhraseOnTheirWaits) {
     EditingRig rig;
     rig.practice.music.tuneStep = 7; // arriving at page 17 from page 16
     rig.practice.toggleMusic();
-    runMusic(rig, 90);
+    // No pass waits for room in the queue, though tune B's phrases outlast their waits.
+    EXPECT_LT(runMusic(rig, 90), 0.01);
     const std::vector<Started> got = phrases(rig);
-    ASSERT_GE(got.size(), 8u + 12u);
-    // Each phrase starts once its wait is over, on the timer's next tick.
-    const auto gapAfter = [&](std::size_t i, float wait) {
-        const double gap = got[i + 1].atSeconds - got[i].atSeconds;
-        EXPECT_GE(gap, wait - 0.001) << "after phrase " << i + 1;
-        EXPECT_LE(gap, wait + 0.056) << "after phrase " << i + 1;
+    ASSERT_GE(got.size(), 8u + 12u + 1u);
+    // Each phrase starts once the wait after the phrase before is over, on the timer's next
+    // tick, or later when the queue has no room for it yet; the waits count from when a
+    // phrase was due, so the tunes keep their pace.
+    double due = got[0].atSeconds;
+    double waits = 0;
+    const auto startsAfter = [&](std::size_t i, float wait) {
+        due += wait;
+        waits += wait;
+        EXPECT_GE(got[i + 1].atSeconds, due - 0.001) << "phrase " << i + 2;
+        if (got[i + 1].atSeconds <= due + 0.056) due = got[i + 1].atSeconds;
     };
     for (std::size_t i = 0; i < 8; ++i) {
         EXPECT_EQ(got[i].music, marches::tuneA[i].music) << "phrase A" << i + 1;
-        gapAfter(i, marches::tuneA[i].waitSeconds + (i == 7 ? marches::pauseAfterTune : 0));
+        startsAfter(i, marches::tuneA[i].waitSeconds + (i == 7 ? marches::pauseAfterTune : 0));
     }
     for (std::size_t i = 0; i < 12; ++i) {
         EXPECT_EQ(got[8 + i].music, marches::tuneB[i].music) << "phrase B" << i + 1;
-        gapAfter(8 + i, marches::tuneB[i].waitSeconds + (i == 11 ? marches::pauseAfterTune : 0));
+        startsAfter(8 + i, marches::tuneB[i].waitSeconds + (i == 11 ? marches::pauseAfterTune : 0));
     }
-    ASSERT_GE(got.size(), 21u);
     EXPECT_EQ(got[20].music, marches::tuneA[0].music) << "then tune A again";
+    EXPECT_LE(got[20].atSeconds - got[0].atSeconds, waits + 20 * 0.056);
     EXPECT_EQ(rig.comp.keyboard.bytes.mode, 8);
 }
 

@@ -51,6 +51,7 @@ class EditingPractice final : public Module {
     // --- music and animation
     void musicStep();
     void playNextPhrase();
+    bool nextPhraseFits();
     void toggleMusic();
     void soundSwitchChanged();
     void stopAllSound();
@@ -85,6 +86,7 @@ class EditingPractice final : public Module {
     void insertToggle();
     void deleteCharacter();
     void clearAll();
+    void editorSound(double frequencyHz, double durationTicks);
     void keyClick();
     void marginBuzz();
     void refusalBeep();

@@ -68,6 +68,9 @@ struct MusicState {
     int16_t phraseB = 0;
     float musicWait = 0;
     float musicStamp = 0;
+    // The next phrase was due but did not fit in the queue yet; musicStamp holds the moment
+    // it was due, so the waits after it keep their cadence.
+    bool phraseHeldBack = false;
 };
 
 struct AnimationState {

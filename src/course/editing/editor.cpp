@@ -64,14 +64,19 @@ void EditingPractice::showCursor() {
     c_.moveCursor(editor.cursorRow, editor.cursorColumn, true);
 }
 
+// While the marches are queued the speaker is theirs: the editor's sounds would wait behind
+// them (and sound seconds late), so they are left out.
+void EditingPractice::editorSound(double frequencyHz, double durationTicks) {
+    if (c_.st.soundSwitch == 0 && !c_.pc.musicQueued()) c_.tone(frequencyHz, durationTicks);
+}
 void EditingPractice::keyClick() {
-    if (c_.st.soundSwitch == 0) c_.tone(32767, 1);
+    editorSound(32767, 1);
 }
 void EditingPractice::marginBuzz() {
-    if (c_.st.soundSwitch == 0) c_.tone(75, 0.2);
+    editorSound(75, 0.2);
 }
 void EditingPractice::refusalBeep() {
-    if (c_.st.soundSwitch == 0) c_.tone(2000, 1);
+    editorSound(2000, 1);
 }
 
 void EditingPractice::scrollWindow(int16_t top, bool up) {

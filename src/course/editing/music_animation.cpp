@@ -25,9 +25,35 @@ void EditingPractice::musicStep() {
     playNextPhrase();
 }
 
+bool EditingPractice::nextPhraseFits() {
+    const MusicState& m = music;
+    const bool tuneA = m.tuneStep > 6 || m.tuneStep < 0 || m.tuneStep % 2 == 1;
+    const auto phraseOf = [](const auto& tune, int16_t at) {
+        const int i = std::clamp<int>(at, 1, static_cast<int>(tune.size()));
+        return std::string_view(tune[static_cast<std::size_t>(i - 1)].music);
+    };
+    const int entries =
+        tuneA ? c_.pc.musicEntries(marches::preludeA) + c_.pc.musicEntries(phraseOf(marches::tuneA, m.phraseA))
+              : c_.pc.musicEntries(marches::preludeB) + c_.pc.musicEntries(phraseOf(marches::tuneB, m.phraseB));
+    return entries <= c_.pc.backgroundRoom();
+}
+
 void EditingPractice::playNextPhrase() {
     MusicState& m = music;
-    m.musicStamp = c_.secondsSinceMidnight(0);
+    // The page loop must never wait on the queue: a phrase that does not fit yet is tried
+    // again on the next pass, and the wait after it counts from when it was due.
+    if (!nextPhraseFits()) {
+        if (!m.phraseHeldBack) {
+            m.phraseHeldBack = true;
+            m.musicStamp += m.musicWait;
+            m.musicWait = 0;
+        }
+        return;
+    }
+    if (m.phraseHeldBack)
+        m.phraseHeldBack = false;
+    else
+        m.musicStamp = c_.secondsSinceMidnight(0);
     if (m.tuneStep > 6 || m.tuneStep < 0) m.tuneStep = 1;
     c_.st.keyboardMode = 1;
     c_.setKeyboardMode();
@@ -67,6 +93,7 @@ void EditingPractice::toggleMusic() {
     }
     c_.comp.keyboard.writeSoundSwitch(0);
     c_.st.soundSwitch = 0;
+    m.phraseHeldBack = false;
     m.tuneStep = m.tuneStep == 7 ? 1 : static_cast<int16_t>(m.tuneStep + 1);
     m.phraseA = 1;
     m.phraseB = 1;

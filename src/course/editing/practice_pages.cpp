@@ -44,6 +44,7 @@ void EditingPractice::runEditingPractice() {
 
     st.previousPage = 0;
     music.musicOn = false;
+    music.phraseHeldBack = false;
     music.musicWait = 3;
     animation.animationOn = false;
     animation.animationPhase = 1;
