@@ -71,6 +71,7 @@ struct DosRig : CourseRig {
     // Runs one typed line as the prompt does, for at most the given course seconds.
     void command(const std::string& line, double seconds = 60) {
         course.ed.inputResult = line;
+        course.ed.inputKey = "\r"; // the prompt's line ends with the Enter still the last key
         host.stopAt(pc.nowUs() / 1e6 + seconds);
         try {
             dos->runDosCommand();

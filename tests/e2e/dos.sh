@@ -210,7 +210,7 @@ key Enter
 wait 0.5
 png $OUT/diskcopy-insert.png
 key Space
-wait 15
+wait 20
 png $OUT/diskcopy-again.png
 type n
 wait 0.3

@@ -57,8 +57,7 @@ void DosModule::formatDialog() {
         printDosText(message(21));
         newDosLine();
         printDosText(message(22));
-        ed.inputKey.clear();
-        waitForKeyInWindow(static_cast<int16_t>(c_.pc.video.cursor().column + 1));
+        waitForAnswerInWindow(static_cast<int16_t>(c_.pc.video.cursor().column + 1));
         s.answer = upperCase(ed.inputKey);
         ed.inputKey.clear();
     }

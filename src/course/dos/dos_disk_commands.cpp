@@ -317,8 +317,7 @@ void DosModule::runDiskcopy() {
         printDosText(message(31));
         clearDosLessonArea();
         showLessonUnit(diskcopyAnother);
-        ed.inputKey.clear();
-        waitForKeyInWindow(static_cast<int16_t>(c_.pc.video.cursor().column + 1));
+        waitForAnswerInWindow(static_cast<int16_t>(c_.pc.video.cursor().column + 1));
         s.answer = upperCase(ed.inputKey);
         ed.inputKey.clear();
     }

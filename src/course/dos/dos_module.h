@@ -97,6 +97,7 @@ class DosModule final : public Module {
     void enterInputMode();
     void leaveInputMode();
     void waitForKeyInWindow(int16_t column);
+    void waitForAnswerInWindow(int16_t column);
     void runPromptPage();
     void runDosCommand();
     void nextWord();

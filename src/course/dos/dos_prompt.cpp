@@ -96,8 +96,30 @@ void DosModule::waitForKeyInWindow(int16_t column) {
     ed.inputColumn = column;
     // Erasing keys must not reach back into the question before the answer.
     ed.inputStartColumn = column;
+    // The Enter that ran the command is still the last key: it is not the key waited for.
+    ed.inputKey.clear();
     c_.flushKeyboard();
     c_.readKeyStep();
+    leaveInputMode();
+}
+
+void DosModule::waitForAnswerInWindow(int16_t column) {
+    auto& ed = c_.ed;
+    ed.inputColumn = column;
+    ed.inputStartColumn = column;
+    ed.inputKey.clear();
+    c_.flushKeyboard();
+    // Shift held for a capital letter, or a lock key, reaches the buffer as a key of its own;
+    // it is no answer.
+    const auto notAnAnswer = [&ed] {
+        if (ed.inputKey.size() != 2 || ed.inputKey[0] != '\0') return false;
+        const auto code = static_cast<uint8_t>(ed.inputKey[1]);
+        return code == 42 || code == 54 || code == 58 || code == 69 || code == 70;
+    };
+    do {
+        ed.inputKey.clear();
+        c_.readKeyStep();
+    } while (c_.st.pendingAction == action::none && notAnAnswer());
     leaveInputMode();
 }
 
