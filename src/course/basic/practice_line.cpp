@@ -86,6 +86,8 @@ void BasicModule::runPracticeLine() {
         unrecognisedLine();
     else
         runCommandHandler();
+    // Keys pressed while the answer ran (a program run, a listing) are not the next line.
+    c_.flushKeyboard();
 }
 
 void BasicModule::setInsertMode(bool on) {
