@@ -166,7 +166,9 @@ void PrinterLessonModule::runOutPaper() {
 
 void PrinterLessonModule::clickSound() {
     c_.readSoundSwitch();
-    if (c_.st.soundSwitch == 0) c_.tone(37, 0.5);
+    // The clicks also pace the print: with the sounds off an inaudible tone of the same length
+    // keeps the pace.
+    c_.tone(c_.st.soundSwitch == 0 ? 37 : 32767, 0.5);
 }
 
 void PrinterLessonModule::showOverlay(int16_t page) {
