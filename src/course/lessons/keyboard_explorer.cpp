@@ -54,9 +54,12 @@ void KeyboardExplorerModule::entry() {
     while (!c_.st.leavePageLoop) {
         const int16_t page = c_.st.currentPage;
         if (page != practicePage && page != practiceIdlePage) c_.pollAction();
-        if (page == 13 && c_.st.previousPage > 13) {
+        // Leaving the practice by any page key gives the ordinary keys back, and going back
+        // to page 13 leaves none of the practice's keys lit.
+        if (page != practicePage && page != practiceIdlePage && c_.st.previousPage > 13) {
             c_.st.keyboardMode = 1;
             c_.setKeyboardMode();
+            if (page == 13) redrawUnit2();
         }
         pageRoutine();
         c_.st.previousPage = c_.st.currentPage;
