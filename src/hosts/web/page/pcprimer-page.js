@@ -1,0 +1,427 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page's side of the browser host: options from the address, the canvas, keys and the
+// page's key buttons, the speaker through WebAudio, printouts, and the screen's text for
+// screen readers and tests. The course itself runs in pcprimer.js/pcprimer.wasm; it calls
+// Module.pcHost and pulls what this script queued.
+"use strict";
+(() => {
+  const params = new URLSearchParams(location.search);
+  const options = {
+    mono: params.has("mono"),
+    sound: !params.has("nosound"),
+    printer: params.get("printer") !== "none",
+    clock: params.get("clock"),
+    // Tests only: course time moves when the page says so, a millisecond a step.
+    virtualTime: params.has("virtualtime"),
+  };
+
+  const canvas = document.getElementById("screen");
+  const context = canvas.getContext("2d", { alpha: false });
+  const startBox = document.getElementById("start");
+  const liveRegion = document.getElementById("screen-text");
+  const printoutsButton = document.getElementById("printouts-button");
+  const printoutsDialog = document.getElementById("printouts");
+  const printoutText = document.getElementById("printout-text");
+  const keysBar = document.getElementById("keys");
+  const help = document.getElementById("help");
+
+  const startedAt = performance.now();
+  let started = false;
+  let firstScreenMs = null;
+
+  // ---- Waiting: the course sleeps until a time or until input comes. ----
+  const events = [];
+  let wakeEarly = null;
+  const channel = new MessageChannel();
+  const turns = [];
+  channel.port1.onmessage = () => { const r = turns.shift(); if (r) r(); };
+
+  function nextTurn(resolve) { turns.push(resolve); channel.port2.postMessage(0); }
+
+  function wait(ms) {
+    return new Promise((resolve) => {
+      if (events.length > 0 || ms <= 0) { nextTurn(resolve); return; }
+      const timer = setTimeout(() => { wakeEarly = null; resolve(); }, ms);
+      wakeEarly = () => { clearTimeout(timer); wakeEarly = null; resolve(); };
+    });
+  }
+
+  function queue(event) {
+    events.push(event);
+    if (wakeEarly) wakeEarly();
+  }
+
+  // ---- Virtual time (tests): the course runs up to a limit, then waits for more. ----
+  let pausedAt = null;
+  let resumeCourse = null;
+  let onPaused = null;
+
+  function pause(nowUs) {
+    return new Promise((resolve) => {
+      pausedAt = nowUs;
+      resumeCourse = resolve;
+      if (onPaused) { const p = onPaused; onPaused = null; p(nowUs); }
+    });
+  }
+
+  // Lets the course run until the headless host would stand at course time `us`: input
+  // given after this resolves arrives at `us`, and the screen is the one shown then.
+  function runTo(us) {
+    return new Promise((resolve) => {
+      host.virtualLimitUs = us;
+      onPaused = resolve;
+      if (resumeCourse) { const r = resumeCourse; resumeCourse = null; r(); }
+    });
+  }
+
+  // ---- Screen ----
+  let image = null;
+  let border = "";
+
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const room = keysBar.offsetHeight + help.offsetHeight + 24;
+    const scale = Math.max(1, Math.floor(Math.min(
+      (window.innerWidth * ratio) / canvas.width,
+      ((window.innerHeight - room) * ratio) / canvas.height)));
+    canvas.style.width = `${(canvas.width * scale) / ratio}px`;
+    canvas.style.height = `${(canvas.height * scale) / ratio}px`;
+  }
+  window.addEventListener("resize", fit);
+
+  function present(pixels, width, height) {
+    if (canvas.width !== width || canvas.height !== height || !image) {
+      canvas.width = width;
+      canvas.height = height;
+      image = context.createImageData(width, height);
+      fit();
+    }
+    image.data.set(pixels);
+    context.putImageData(image, 0, 0);
+    const colour = `rgb(${pixels[0]}, ${pixels[1]}, ${pixels[2]})`;
+    if (colour !== border) { border = colour; document.body.style.background = colour; }
+    if (firstScreenMs === null) firstScreenMs = performance.now();
+  }
+
+  // ---- The screen's text: for tests as it is, for screen readers when a page is drawn. ----
+  let text = "";
+  let announceTimer = null;
+  let waitingSince = null;
+  let announcements = 0;
+  const quietMs = 400;   // a page counts as drawn once its text has stood this long
+  const longestMs = 4000; // a screen that never stands still is read this often at most
+
+  function readable(screen) {
+    // Box lines, blocks and shades are pictures: a screen reader would name each one.
+    return screen.split("\n")
+      .map((row) => row.replace(/[\u2500-\u259F\u25A0-\u25FF]/g, " ").replace(/\s+$/, ""))
+      .filter((row) => row.trim() !== "")
+      .join("\n");
+  }
+
+  function announce() {
+    announceTimer = null;
+    waitingSince = null;
+    const words = readable(text);
+    if (liveRegion.textContent !== words) { liveRegion.textContent = words; ++announcements; }
+  }
+
+  function screenText(utf8) {
+    text = utf8;
+    const now = performance.now();
+    if (waitingSince === null) waitingSince = now;
+    if (announceTimer) clearTimeout(announceTimer);
+    const due = Math.min(quietMs, Math.max(0, waitingSince + longestMs - now));
+    announceTimer = setTimeout(announce, due);
+  }
+
+  // ---- Speaker: square waves at course times, joined without clicks. ----
+  const latency = 0.05; // seconds ahead of the audio clock that tones are placed
+  const edge = 0.002;   // fade in and out, so tones start and stop without a click
+  const volume = 0.12;
+  let audio = null;
+  let runs = [];
+  let anchorUs = 0;
+  let anchorTime = 0;
+  let idleTimer = null;
+  const toneLog = [];
+
+  function startAudio() {
+    if (!options.sound || audio) return;
+    const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContextClass) return;
+    const ctx = new AudioContextClass({ latencyHint: "interactive" });
+    const master = ctx.createGain();
+    master.gain.value = volume;
+    master.connect(ctx.destination);
+    audio = { ctx, master };
+    ctx.resume();
+  }
+
+  function timeFor(us) { return anchorTime + (us - anchorUs) / 1e6; }
+
+  function place(nowUs) {
+    const ctx = audio.ctx;
+    const wanted = ctx.currentTime + latency;
+    const busy = runs.some((r) => r.end > ctx.currentTime);
+    if (!busy || Math.abs(timeFor(nowUs) - wanted) > 0.25) {
+      anchorUs = nowUs;
+      anchorTime = wanted;
+    }
+  }
+
+  function audioIdleLater() {
+    // The audio device runs only while tones sound.
+    if (idleTimer) clearTimeout(idleTimer);
+    const lastEnd = Math.max(0, ...runs.map((r) => r.end));
+    const ms = Math.max(0, (lastEnd - audio.ctx.currentTime) * 1000) + 2000;
+    idleTimer = setTimeout(() => {
+      idleTimer = null;
+      if (runs.length === 0 && audio.ctx.state === "running") audio.ctx.suspend();
+      else if (runs.length > 0) audioIdleLater();
+    }, ms);
+  }
+
+  function tone(nowUs, startUs, durationUs, hz) {
+    toneLog.push({ nowUs, startUs, durationUs, hz });
+    if (toneLog.length > 500) toneLog.shift();
+    if (!audio) return;
+    const ctx = audio.ctx;
+    if (ctx.state === "suspended") ctx.resume();
+    place(nowUs);
+    const t0 = Math.max(timeFor(startUs), ctx.currentTime);
+    const t1 = timeFor(startUs + durationUs);
+    if (t1 <= t0) return;
+    const fade = Math.min(edge, (t1 - t0) / 3);
+    const last = runs[runs.length - 1];
+    if (last && Math.abs(last.end - t0) < 0.002 && last.fadeStart > ctx.currentTime + 0.005) {
+      // The next tone follows at once: the same oscillator changes its frequency at the join.
+      last.gain.gain.cancelScheduledValues(last.fadeStart);
+      last.osc.frequency.setValueAtTime(hz, t0);
+      last.gain.gain.setValueAtTime(1, t1 - fade);
+      last.gain.gain.linearRampToValueAtTime(0, t1);
+      last.osc.stop(t1 + 0.02);
+      last.end = t1;
+      last.fadeStart = t1 - fade;
+      last.tones.push({ hz, start: t0, end: t1 });
+    } else {
+      const osc = ctx.createOscillator();
+      osc.type = "square";
+      osc.frequency.setValueAtTime(hz, t0);
+      const gain = ctx.createGain();
+      gain.gain.setValueAtTime(0, t0);
+      gain.gain.linearRampToValueAtTime(1, t0 + fade);
+      gain.gain.setValueAtTime(1, t1 - fade);
+      gain.gain.linearRampToValueAtTime(0, t1);
+      osc.connect(gain).connect(audio.master);
+      osc.start(t0);
+      osc.stop(t1 + 0.02);
+      const run = { osc, gain, start: t0, end: t1, fadeStart: t1 - fade,
+        tones: [{ hz, start: t0, end: t1 }] };
+      osc.onended = () => { osc.disconnect(); gain.disconnect(); runs = runs.filter((r) => r !== run); };
+      runs.push(run);
+    }
+    audioIdleLater();
+  }
+
+  function stopSound(nowUs, atUs) {
+    toneLog.push({ nowUs, stopUs: atUs });
+    if (!audio || runs.length === 0) return;
+    const ctx = audio.ctx;
+    place(nowUs);
+    const t = Math.max(timeFor(atUs), ctx.currentTime);
+    for (const r of runs) {
+      if (r.start >= t) { r.osc.stop(r.start); r.end = r.start; continue; }
+      if (r.end <= t) continue;
+      if (r.gain.gain.cancelAndHoldAtTime) r.gain.gain.cancelAndHoldAtTime(t);
+      else r.gain.gain.cancelScheduledValues(t);
+      r.gain.gain.linearRampToValueAtTime(0, t + edge);
+      r.osc.stop(t + edge + 0.02);
+      r.end = t + edge;
+      r.fadeStart = t;
+    }
+  }
+
+  // ---- Printouts ----
+  let printouts = "";
+
+  function print(textOfPrint) {
+    printouts += textOfPrint;
+    printoutsButton.disabled = printouts.length === 0;
+    printoutsButton.textContent = "Printouts (new)";
+  }
+
+  function showPrintouts() {
+    printoutText.replaceChildren();
+    printouts.split("\f").forEach((page, i) => {
+      if (i > 0) printoutText.appendChild(document.createElement("hr"));
+      printoutText.appendChild(document.createTextNode(page));
+    });
+    printoutsButton.textContent = "Printouts";
+    printoutsDialog.showModal();
+  }
+
+  function savePrintouts() {
+    const blob = new Blob([printouts], { type: "text/plain;charset=utf-8" });
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = "printout.txt";
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
+  printoutsButton.addEventListener("click", showPrintouts);
+  document.getElementById("printout-save").addEventListener("click", savePrintouts);
+
+  // ---- Keys ----
+  // Keys of the PC keyboard: the page keeps them from the browser. F11, F12 and the
+  // system's own keys stay the browser's.
+  const courseCode = new RegExp("^(Key[A-Z]|Digit[0-9]|F[1-9]|F10|Numpad[0-9A-Za-z]+|" +
+    "Arrow(Up|Down|Left|Right)|Escape|Minus|Equal|Backspace|Tab|Bracket(Left|Right)|Enter|" +
+    "Control(Left|Right)|Semicolon|Quote|Backquote|Shift(Left|Right)|Backslash|Comma|Period|" +
+    "Slash|Alt(Left|Right)|Space|CapsLock|NumLock|ScrollLock|IntlBackslash|IntlHash|" +
+    "PrintScreen|Pause|Home|End|PageUp|PageDown|Insert|Delete)$");
+  let locks = { caps: false, num: false, scroll: false };
+
+  function readLocks(e) {
+    if (e.getModifierState) {
+      locks = { caps: e.getModifierState("CapsLock"), num: e.getModifierState("NumLock"),
+        scroll: e.getModifierState("ScrollLock") };
+    }
+    return locks;
+  }
+
+  function keyEvent(kind, e) {
+    const l = readLocks(e);
+    queue({ kind, code: e.code, key: e.key, ctrl: e.ctrlKey, alt: e.altKey,
+      altGraph: e.getModifierState && e.getModifierState("AltGraph"), repeat: e.repeat,
+      caps: l.caps, num: l.num, scroll: l.scroll });
+  }
+
+  window.addEventListener("keydown", (e) => {
+    if (printoutsDialog.open) return;
+    if (!started) {
+      if (ready && !e.metaKey && !["F11", "F12"].includes(e.code)) { e.preventDefault(); start(); }
+      return;
+    }
+    if (e.metaKey || !courseCode.test(e.code)) return;
+    e.preventDefault();
+    keyEvent(1, e);
+  });
+  window.addEventListener("keyup", (e) => {
+    if (!started || printoutsDialog.open) return;
+    if (e.metaKey || !courseCode.test(e.code)) return;
+    e.preventDefault();
+    keyEvent(2, e);
+  });
+  window.addEventListener("blur", () => { if (started) queue({ kind: 5, ...locks }); });
+  window.addEventListener("focus", () => { if (started) queue({ kind: 5, ...locks }); });
+
+  // The buttons hold their keys while held, as fingers would: pressed in order, let go in
+  // reverse, and held at least a moment however short the click.
+  const shortestHoldMs = 100;
+  for (const button of keysBar.querySelectorAll("button[data-keys]")) {
+    const codes = button.dataset.keys.split(" ");
+    let downAt = null;
+    const down = () => {
+      if (!started || downAt !== null) return;
+      downAt = performance.now();
+      button.classList.add("held");
+      for (const code of codes) queue({ kind: 3, code });
+    };
+    const up = () => {
+      if (downAt === null) return;
+      const left = Math.max(0, downAt + shortestHoldMs - performance.now());
+      downAt = null;
+      setTimeout(() => {
+        button.classList.remove("held");
+        for (const code of [...codes].reverse()) queue({ kind: 4, code });
+      }, left);
+    };
+    button.addEventListener("pointerdown", (e) => {
+      e.preventDefault(); // the page keeps the keyboard focus
+      button.setPointerCapture(e.pointerId);
+      down();
+    });
+    button.addEventListener("pointerup", up);
+    button.addEventListener("pointercancel", up);
+    button.addEventListener("lostpointercapture", up);
+    button.addEventListener("click", (e) => {
+      if (e.detail === 0) { down(); up(); } // from a screen reader or the keyboard
+    });
+  }
+
+  // ---- Start: the browser lets a page sound only after a click or a key. ----
+  let ready = false;
+
+  function localMicros() {
+    const now = Date.now();
+    return (now - new Date(now).getTimezoneOffset() * 60000) * 1000;
+  }
+
+  function start() {
+    if (started || !ready) return;
+    started = true;
+    startBox.hidden = true;
+    startAudio();
+    const args = [`--local-time=${localMicros()}`];
+    if (options.mono) args.push("--mono");
+    if (!options.sound) args.push("--no-sound");
+    if (!options.printer) args.push("--printer=none");
+    if (options.clock) args.push(`--clock=${options.clock}`);
+    if (options.virtualTime) args.push("--virtual-time");
+    Module.callMain(args);
+  }
+
+  startBox.addEventListener("click", start);
+
+  const host = {
+    nowMs: () => performance.now() - startedAt,
+    wait,
+    pause,
+    virtualLimitUs: options.virtualTime ? 0 : Infinity,
+    takeEvent: () => events.shift(),
+    present,
+    screenText,
+    tone,
+    stopSound,
+    print,
+  };
+
+  window.Module = {
+    pcHost: host,
+    canvas,
+    print: (line) => console.log(line),
+    printErr: (line) => console.error(line),
+    onRuntimeInitialized: () => {
+      ready = true;
+      startBox.textContent = "Click or press a key to start";
+      window.pcprimer.readyMs = performance.now();
+    },
+  };
+
+  // What tests and the curious can read.
+  window.screenText = () => text;
+  window.pcprimer = {
+    options,
+    runTo,
+    pausedAt: () => pausedAt,
+    toneLog,
+    scheduledTones: () => runs.flatMap((r) => r.tones),
+    audioState: () => (audio ? audio.ctx.state : "none"),
+    printouts: () => printouts,
+    savePrintouts,
+    announcements: () => announcements,
+    liveText: () => liveRegion.textContent,
+    firstScreenMs: () => firstScreenMs,
+    readyMs: null,
+    started: () => started,
+  };
+
+  fit();
+  const program = document.createElement("script");
+  program.src = "pcprimer.js";
+  document.body.appendChild(program);
+})();

@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "hosts/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+#include "hosts/common/file_printer.h"
+#include "platform/cp437.h"
+#include "render/screen_image.h"
+
+// The page's side (page/pcprimer-page.js) lives in Module.pcHost.
+// clang-format off
+EM_JS(double, js_now_ms, (), { return Module.pcHost.nowMs(); });
+EM_ASYNC_JS(void, js_wait, (double ms), { await Module.pcHost.wait(ms); });
+EM_JS(double, js_virtual_limit_us, (), { return Module.pcHost.virtualLimitUs; });
+EM_ASYNC_JS(void, js_virtual_pause, (double nowUs), { await Module.pcHost.pause(nowUs); });
+EM_JS(int, js_next_event, (int* ints, char* code, int codeSize, char* key, int keySize), {
+    const e = Module.pcHost.takeEvent();
+    if (!e) return 0;
+    const flags = [e.ctrl, e.alt, e.altGraph, e.repeat, e.caps, e.num, e.scroll];
+    for (let i = 0; i < flags.length; ++i) HEAP32[(ints >> 2) + i] = flags[i] ? 1 : 0;
+    stringToUTF8(e.code || "", code, codeSize);
+    stringToUTF8(e.key || "", key, keySize);
+    return e.kind;
+});
+EM_JS(void, js_present, (const uint8_t* rgba, int width, int height), {
+    Module.pcHost.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(void, js_screen_text, (const char* text), {
+    Module.pcHost.screenText(UTF8ToString(text));
+});
+EM_JS(void, js_tone, (double nowUs, double startUs, double durationUs, double hz), {
+    Module.pcHost.tone(nowUs, startUs, durationUs, hz);
+});
+EM_JS(void, js_stop_sound, (double nowUs, double atUs), {
+    Module.pcHost.stopSound(nowUs, atUs);
+});
+EM_JS(void, js_print, (const char* text), { Module.pcHost.print(UTF8ToString(text)); });
+// clang-format on
+
+namespace pcp::web {
+
+namespace {
+enum EventKind { keyDown = 1, keyUp = 2, buttonDown = 3, buttonUp = 4, focus = 5 };
+constexpr double bellFrequencyHz = 880.0;
+constexpr int64_t bellDurationUs = 150'000;
+} // namespace
+
+std::string screenText(const platform::Video& video) {
+    std::string bytes;
+    bytes.reserve(platform::Video::rows * (platform::Video::columns + 1));
+    for (int row = 1; row <= platform::Video::rows; ++row) {
+        for (int column = 1; column <= platform::Video::columns; ++column)
+            bytes += static_cast<char>(video.charAt(row, column));
+        if (row < platform::Video::rows) bytes += '\n';
+    }
+    // The newline byte itself shows as a picture character in CP437: convert rows apart.
+    std::string out;
+    std::size_t start = 0;
+    while (start <= bytes.size()) {
+        const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+        out += platform::cp437ToUtf8(std::string_view(bytes).substr(start, end - start));
+        if (end < bytes.size()) out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
+platform::PrinterStatus PagePrinter::write(std::span<const uint8_t> bytes) {
+    js_print(hosts::printerTextToUtf8(bytes).c_str());
+    return platform::PrinterStatus::ok;
+}
+
+WebHost::WebHost(platform::KeyEventSink& keyboard, bool sound, bool virtualTime)
+    : keyboard_(keyboard), sound_(sound), virtualTime_(virtualTime) {}
+
+bool WebHost::takeInput() {
+    int ints[7] = {};
+    char code[32];
+    char key[32];
+    bool any = false;
+    for (;;) {
+        const int kind = js_next_event(ints, code, sizeof code, key, sizeof key);
+        if (kind == 0) break;
+        any = true;
+        const LockStates locks{ints[4] != 0, ints[5] != 0, ints[6] != 0};
+        switch (kind) {
+        case keyDown:
+            input_.keyDown(code, key, ints[0] != 0, ints[1] != 0, ints[2] != 0, ints[3] != 0,
+                           locks);
+            break;
+        case keyUp:
+            input_.keyUp(code, locks);
+            break;
+        case buttonDown:
+            input_.buttonDown(code);
+            break;
+        case buttonUp:
+            input_.buttonUp(code);
+            break;
+        case focus:
+            input_.focusChanged(locks);
+            break;
+        default:
+            break;
+        }
+    }
+    for (const platform::KeyEvent& e : input_.takeEvents())
+        keyboard_.keyEvent(e);
+    return any;
+}
+
+void WebHost::feedSound(platform::Pc& pc) {
+    // The course made its sounds at the course time it last saw: they are placed from it.
+    const auto commands = pc.speaker.takeCommands();
+    const int bells = pc.speaker.takeBells();
+    pc.speaker.takeEvents();
+    if (!sound_) return;
+    const auto now = static_cast<double>(pc.nowUs());
+    for (const platform::SpeakerCommand& c : commands) {
+        if (c.kind == platform::SpeakerCommand::Kind::stopAll)
+            js_stop_sound(now, static_cast<double>(c.segment.startUs));
+        else if (c.segment.frequencyHz > 0 && c.segment.frequencyHz < platform::silentFrequencyHz)
+            js_tone(now, static_cast<double>(c.segment.startUs),
+                    static_cast<double>(c.segment.durationUs), c.segment.frequencyHz);
+    }
+    if (bells > 0) js_tone(now, now, static_cast<double>(bellDurationUs), bellFrequencyHz);
+}
+
+void WebHost::updateText(const platform::Pc& pc) {
+    if (pc.video.generation() == textGeneration_) return;
+    textGeneration_ = pc.video.generation();
+    std::string text = screenText(pc.video);
+    if (text == text_) return; // colours or the cursor moved: the text is the same
+    text_ = std::move(text);
+    js_screen_text(text_.c_str());
+}
+
+bool WebHost::blinkingCells(const platform::Video& video) const {
+    if (!video.blinkEnabled()) return false;
+    return std::any_of(video.cells().begin(), video.cells().end(),
+                       [](const platform::Cell& c) { return (c.attr & 0x80) != 0; });
+}
+
+void WebHost::present(platform::Pc& pc, int64_t nowUs, bool force) {
+    const bool blink = (nowUs / blinkHalfPeriodUs) % 2 == 0;
+    const bool cursor = (nowUs / cursorHalfPeriodUs) % 2 == 0;
+    const bool changed = pc.video.generation() != drawnGeneration_;
+    const bool blinkDue = blink != drawnBlink_ && blinkingCells(pc.video);
+    const bool cursorDue = cursor != drawnCursor_ && pc.video.cursor().visible;
+    if (!changed && !blinkDue && !cursorDue) return;
+    if (!force && nowUs - lastFrameUs_ < frameIntervalUs) return;
+
+    render::RenderOptions options;
+    options.borderPixels = borderPixels;
+    options.blinkVisible = blink;
+    options.cursorVisible = cursor;
+    const render::Image image = render::renderScreen(pc.video, options);
+    rgba_.resize(image.pixels.size() * 4);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        const uint32_t p = image.pixels[i];
+        rgba_[i * 4 + 0] = static_cast<uint8_t>(p >> 16);
+        rgba_[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
+        rgba_[i * 4 + 2] = static_cast<uint8_t>(p);
+        rgba_[i * 4 + 3] = 0xFF;
+    }
+    js_present(rgba_.data(), image.width, image.height);
+    drawnGeneration_ = pc.video.generation();
+    drawnBlink_ = blink;
+    drawnCursor_ = cursor;
+    lastFrameUs_ = nowUs;
+}
+
+void WebHost::poll(platform::Pc& pc) {
+    if (virtualTime_) {
+        pollVirtual(pc);
+        return;
+    }
+    feedSound(pc);
+    const int64_t now = std::max(pc.nowUs(), static_cast<int64_t>(js_now_ms() * 1000.0));
+    pc.setNowUs(now);
+    bool activity = takeInput();
+    if (pc.video.generation() != seenGeneration_) {
+        seenGeneration_ = pc.video.generation();
+        activity = true;
+    }
+    updateText(pc);
+    present(pc, now, false);
+    if (activity) {
+        lastActivityUs_ = now;
+        if (now / 1000 - lastYieldMs_ >= maxBusyUs / 1000) {
+            js_wait(0);
+            lastYieldMs_ = static_cast<int64_t>(js_now_ms());
+        }
+    } else if (now - lastActivityUs_ >= idleAfterUs) {
+        waitIdle(pc, now);
+    }
+}
+
+void WebHost::waitIdle(const platform::Pc& pc, int64_t nowUs) {
+    // Nothing the course sees changes before the timer's next tick or the end of the queued
+    // tones; the screen changes at the next blink or a frame that is due. Input ends the wait.
+    int64_t wakeUs = std::min(pc.nextChangeUs(), nowUs + maxIdleWaitUs);
+    if (blinkingCells(pc.video))
+        wakeUs = std::min(wakeUs, (nowUs / blinkHalfPeriodUs + 1) * blinkHalfPeriodUs);
+    if (pc.video.cursor().visible)
+        wakeUs = std::min(wakeUs, (nowUs / cursorHalfPeriodUs + 1) * cursorHalfPeriodUs);
+    if (pc.video.generation() != drawnGeneration_)
+        wakeUs = std::min(wakeUs, lastFrameUs_ + frameIntervalUs);
+    js_wait(static_cast<double>(std::max<int64_t>(0, wakeUs - nowUs)) / 1000.0);
+    lastYieldMs_ = static_cast<int64_t>(js_now_ms());
+}
+
+void WebHost::pollVirtual(platform::Pc& pc) {
+    // The page allows course time up to a limit; there the course waits, with the screen
+    // and its text as they are, until the page allows more. Input given meanwhile arrives
+    // with the next millisecond, as a headless script's keys do.
+    while (static_cast<double>(pc.nowUs() + virtualStepUs) >= js_virtual_limit_us()) {
+        updateText(pc);
+        present(pc, pc.nowUs(), true);
+        js_virtual_pause(static_cast<double>(pc.nowUs()));
+        lastYieldMs_ = static_cast<int64_t>(js_now_ms());
+    }
+    feedSound(pc);
+    pc.setNowUs(pc.nowUs() + virtualStepUs);
+    takeInput();
+    const auto nowMs = static_cast<int64_t>(js_now_ms());
+    if (nowMs - lastYieldMs_ >= maxBusyUs / 1000) {
+        updateText(pc);
+        present(pc, pc.nowUs(), true);
+        js_wait(0);
+        lastYieldMs_ = static_cast<int64_t>(js_now_ms());
+    }
+}
+
+} // namespace pcp::web

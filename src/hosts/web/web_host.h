@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The browser host: the course loop runs as it is, and poll() hands the page what changed
+// (the screen, its text, the speaker's tones, printouts) and yields to the browser until
+// the next thing the course can see changes. Only this host and the page's script touch the
+// browser.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hosts/web/web_input.h"
+#include "platform/keys.h"
+#include "platform/pc.h"
+#include "platform/printer.h"
+
+namespace pcp::web {
+
+class WebHost : public platform::HostHooks {
+  public:
+    static constexpr int64_t frameIntervalUs = 1'000'000 / 60;
+    static constexpr int64_t blinkHalfPeriodUs = 266'667;  // as the window
+    static constexpr int64_t cursorHalfPeriodUs = 133'333;
+    static constexpr int64_t idleAfterUs = 1'000;
+    static constexpr int64_t maxIdleWaitUs = 1'000'000;
+    // A course that computes for this long gives the browser a turn all the same.
+    static constexpr int64_t maxBusyUs = 12'000;
+    static constexpr int64_t virtualStepUs = 1'000; // as the headless host
+    static constexpr int borderPixels = 16;
+
+    // sound false: the speaker is drained and nothing plays (?nosound). virtualTime: the
+    // page moves course time itself, a millisecond a poll up to the time it allows (tests).
+    WebHost(platform::KeyEventSink& keyboard, bool sound, bool virtualTime);
+
+    void poll(platform::Pc& pc) override;
+
+  private:
+    bool takeInput();
+    void feedSound(platform::Pc& pc);
+    void updateText(const platform::Pc& pc);
+    void present(platform::Pc& pc, int64_t nowUs, bool force);
+    bool blinkingCells(const platform::Video& video) const;
+    void waitIdle(const platform::Pc& pc, int64_t nowUs);
+    void pollVirtual(platform::Pc& pc);
+
+    platform::KeyEventSink& keyboard_;
+    WebInput input_;
+    bool sound_ = true;
+    bool virtualTime_ = false;
+    std::vector<uint8_t> rgba_;
+    uint64_t drawnGeneration_ = 0;
+    uint64_t textGeneration_ = 0;
+    std::string text_;
+    bool drawnBlink_ = true;
+    bool drawnCursor_ = true;
+    int64_t lastFrameUs_ = -frameIntervalUs;
+    int64_t lastActivityUs_ = 0;
+    int64_t lastYieldMs_ = 0;
+    uint64_t seenGeneration_ = 0;
+};
+
+// Printouts kept in the page: each print's text goes to it as UTF-8.
+class PagePrinter : public platform::PrinterDestination {
+  public:
+    platform::PrinterStatus write(std::span<const uint8_t> bytes) override;
+};
+
+// The 25 rows of the screen, each 80 characters, CP437 as UTF-8, joined by newlines: the
+// headless host's `screen` text.
+std::string screenText(const platform::Video& video);
+
+} // namespace pcp::web

@@ -1,0 +1,249 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "hosts/web/web_input.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/bios.h"
+#include "platform/cp437.h"
+
+namespace pcp::web {
+
+using platform::KeyEvent;
+namespace scan = platform::scan;
+namespace kbflag = platform::kbflag;
+
+namespace {
+
+struct CodeKey {
+    std::string_view code;
+    PcKey key;
+};
+
+// DOM codes name the key's place on a US keyboard, whatever the layout.
+constexpr CodeKey codeKeys[] = {
+    {"Escape", {scan::esc, false}},        {"Minus", {scan::minus, false}},
+    {"Equal", {scan::equals, false}},      {"Backspace", {scan::backspace, false}},
+    {"Tab", {scan::tab, false}},           {"BracketLeft", {scan::leftBracket, false}},
+    {"BracketRight", {scan::rightBracket, false}}, {"Enter", {scan::enter, false}},
+    {"ControlLeft", {scan::ctrl, false}},  {"Semicolon", {scan::semicolon, false}},
+    {"Quote", {scan::quote, false}},       {"Backquote", {scan::backquote, false}},
+    {"ShiftLeft", {scan::leftShift, false}}, {"Backslash", {scan::backslash, false}},
+    {"Comma", {scan::comma, false}},       {"Period", {scan::period, false}},
+    {"Slash", {scan::slash, false}},       {"ShiftRight", {scan::rightShift, false}},
+    {"NumpadMultiply", {scan::kpStar, false}}, {"AltLeft", {scan::alt, false}},
+    {"Space", {scan::space, false}},       {"CapsLock", {scan::capsLock, false}},
+    {"NumLock", {scan::numLock, false}},   {"ScrollLock", {scan::scrollLock, false}},
+    {"Numpad7", {scan::kp7, false}},       {"Numpad8", {scan::kp8, false}},
+    {"Numpad9", {scan::kp9, false}},       {"NumpadSubtract", {scan::kpMinus, false}},
+    {"Numpad4", {scan::kp4, false}},       {"Numpad5", {scan::kp5, false}},
+    {"Numpad6", {scan::kp6, false}},       {"NumpadAdd", {scan::kpPlus, false}},
+    {"Numpad1", {scan::kp1, false}},       {"Numpad2", {scan::kp2, false}},
+    {"Numpad3", {scan::kp3, false}},       {"Numpad0", {scan::kp0, false}},
+    {"NumpadDecimal", {scan::kpDot, false}}, {"IntlBackslash", {scan::iso102, false}},
+    {"F11", {scan::f11, false}},           {"F12", {scan::f12, false}},
+    {"NumpadEnter", {scan::enter, true}},  {"ControlRight", {scan::ctrl, true}},
+    {"NumpadDivide", {scan::slash, true}}, {"PrintScreen", {scan::printScreen, true}},
+    {"AltRight", {scan::alt, true}},       {"Pause", {scan::pauseBreak, true}},
+    {"Home", {scan::home, true}},          {"ArrowUp", {scan::up, true}},
+    {"PageUp", {scan::pgUp, true}},        {"ArrowLeft", {scan::left, true}},
+    {"ArrowRight", {scan::right, true}},   {"End", {scan::end, true}},
+    {"ArrowDown", {scan::down, true}},     {"PageDown", {scan::pgDn, true}},
+    {"Insert", {scan::ins, true}},         {"Delete", {scan::del, true}},
+    // Letters by row, as the PC numbers them.
+    {"KeyQ", {16, false}}, {"KeyW", {17, false}}, {"KeyE", {18, false}}, {"KeyR", {19, false}},
+    {"KeyT", {20, false}}, {"KeyY", {21, false}}, {"KeyU", {22, false}}, {"KeyI", {23, false}},
+    {"KeyO", {24, false}}, {"KeyP", {25, false}}, {"KeyA", {30, false}}, {"KeyS", {31, false}},
+    {"KeyD", {32, false}}, {"KeyF", {33, false}}, {"KeyG", {34, false}}, {"KeyH", {35, false}},
+    {"KeyJ", {36, false}}, {"KeyK", {37, false}}, {"KeyL", {38, false}}, {"KeyZ", {44, false}},
+    {"KeyX", {45, false}}, {"KeyC", {46, false}}, {"KeyV", {47, false}}, {"KeyB", {48, false}},
+    {"KeyN", {49, false}}, {"KeyM", {50, false}},
+    // Some keyboards report the key left of Enter on ISO layouts by this name.
+    {"IntlHash", {scan::backslash, false}},
+};
+
+// The one character event.key names, if it names a character rather than a key ("Enter").
+std::optional<char32_t> singleCharacter(std::string_view key) {
+    std::size_t at = 0;
+    char32_t c = 0;
+    if (!platform::decodeUtf8(key, at, c) || at != key.size()) return std::nullopt;
+    return c;
+}
+
+bool isModifier(PcKey key) {
+    return key.scan == scan::ctrl || key.scan == scan::alt || key.scan == scan::leftShift ||
+           key.scan == scan::rightShift;
+}
+
+uint8_t lockBit(PcKey key) {
+    if (key == PcKey{scan::capsLock, false}) return kbflag::capsLock;
+    if (key == PcKey{scan::numLock, false}) return kbflag::numLock;
+    if (key == PcKey{scan::scrollLock, false}) return kbflag::scrollLock;
+    return 0;
+}
+
+} // namespace
+
+std::optional<PcKey> pcKeyForCode(std::string_view code) {
+    if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9') {
+        // 1..9 then 0, as on the PC.
+        const int digit = code[5] - '0';
+        return PcKey{static_cast<uint8_t>(digit == 0 ? scan::digit0 : scan::digit1 + digit - 1),
+                     false};
+    }
+    if (code.size() >= 2 && code.size() <= 3 && code[0] == 'F') {
+        int n = 0;
+        for (char c : code.substr(1)) {
+            if (c < '0' || c > '9') return std::nullopt;
+            n = n * 10 + (c - '0');
+        }
+        if (n >= 1 && n <= 10) return PcKey{static_cast<uint8_t>(scan::f1 + n - 1), false};
+    }
+    for (const CodeKey& k : codeKeys)
+        if (k.code == code) return k.key;
+    return std::nullopt;
+}
+
+void WebInput::press(PcKey key, int16_t character, bool repeat) {
+    KeyEvent e;
+    e.type = KeyEvent::Type::press;
+    e.scan = key.scan;
+    e.extended = key.extended;
+    e.character = character;
+    e.repeat = repeat;
+    events_.push_back(e);
+    if (std::find(held_.begin(), held_.end(), key) == held_.end()) held_.push_back(key);
+}
+
+void WebInput::release(PcKey key) {
+    KeyEvent e;
+    e.type = KeyEvent::Type::release;
+    e.scan = key.scan;
+    e.extended = key.extended;
+    events_.push_back(e);
+    std::erase(held_, key);
+}
+
+void WebInput::keyDown(std::string_view code, std::string_view key, bool ctrl, bool alt,
+                       bool altGraph, bool repeat, LockStates locks) {
+    const auto pcKey = pcKeyForCode(code);
+    if (prefixPending_ && !repeat && !(pcKey && isModifier(*pcKey))) {
+        prefixPending_ = false;
+        prefixed(code);
+        setLocks(locks);
+        return;
+    }
+    if (ctrl && !alt && code == "BracketRight" && !repeat) {
+        prefixPending_ = true;
+        return;
+    }
+    if (!pcKey) return;
+    // With Ctrl or Alt held the handler makes the key's code itself (Ctrl+letter,
+    // Alt+letter); otherwise the layout's character says what the key types. AltGr is the
+    // layout's own shift, whatever Ctrl and Alt the browser reports with it.
+    const std::optional<char32_t> typed = singleCharacter(key);
+    const bool chord = (ctrl || alt) && !altGraph;
+    if (key == "Dead") {
+        press(*pcKey, KeyEvent::textFollows, repeat); // an accent waiting for its letter
+        KeyEvent e;
+        e.type = KeyEvent::Type::character;
+        e.character = -1;
+        events_.push_back(e);
+    } else if (typed && !chord) {
+        press(*pcKey, KeyEvent::textFollows, repeat);
+        const std::optional<uint8_t> byte = platform::unicodeToCp437(*typed);
+        KeyEvent e;
+        e.type = KeyEvent::Type::character;
+        e.character = byte ? static_cast<int16_t>(*byte) : int16_t{-1};
+        events_.push_back(e);
+    } else {
+        press(*pcKey, KeyEvent::fromLayout, repeat);
+    }
+    setLocks(locks);
+}
+
+void WebInput::keyUp(std::string_view code, LockStates locks) {
+    if (const auto pcKey = pcKeyForCode(code)) release(*pcKey);
+    setLocks(locks);
+}
+
+void WebInput::buttonDown(std::string_view code) {
+    const auto key = pcKeyForCode(code);
+    if (!key) return;
+    press(*key);
+    if (const uint8_t bit = lockBit(*key)) {
+        extraLocks_ ^= bit;
+        sendLocks();
+    }
+}
+
+void WebInput::buttonUp(std::string_view code) {
+    if (const auto key = pcKeyForCode(code)) release(*key);
+}
+
+void WebInput::focusChanged(LockStates locks) {
+    prefixPending_ = false;
+    const std::vector<PcKey> held = held_;
+    for (auto it = held.rbegin(); it != held.rend(); ++it) release(*it);
+    setLocks(locks);
+}
+
+// The letter after Ctrl+] gives keys the browser keeps, as in the terminal and the window.
+void WebInput::prefixed(std::string_view code) {
+    const auto tap = [this](PcKey key) {
+        press(key);
+        release(key);
+    };
+    const auto lock = [this, &tap](PcKey key) {
+        extraLocks_ ^= lockBit(key);
+        tap(key);
+        sendLocks();
+    };
+    const auto chord = [this](std::initializer_list<PcKey> keys) {
+        for (PcKey k : keys) press(k);
+        for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) release(*it);
+    };
+    const PcKey ctrl{scan::ctrl, false}, alt{scan::alt, false}, shift{scan::leftShift, false};
+    if (code == "KeyC") lock({scan::capsLock, false});
+    else if (code == "KeyN") lock({scan::numLock, false});
+    else if (code == "KeyS") lock({scan::scrollLock, false});
+    else if (code == "KeyL") tap(shift);
+    else if (code == "KeyR") tap({scan::rightShift, false});
+    else if (code == "KeyT") tap(ctrl);
+    else if (code == "KeyA") tap(alt);
+    else if (code == "KeyD") chord({ctrl, alt, {scan::del, true}});
+    else if (code == "KeyB") chord({ctrl, {scan::pauseBreak, true}});
+    else if (code == "KeyP") chord({shift, {scan::printScreen, true}});
+    else if (code == "BracketRight") {
+        press({scan::rightBracket, false}, 0x1D); // Ctrl+] itself
+        release({scan::rightBracket, false});
+    }
+    // any other letter means nothing and is dropped
+}
+
+void WebInput::setLocks(LockStates locks) {
+    uint8_t bits = 0;
+    if (locks.caps) bits |= kbflag::capsLock;
+    if (locks.num) bits |= kbflag::numLock;
+    if (locks.scroll) bits |= kbflag::scrollLock;
+    browserLocks_ = bits;
+    sendLocks();
+}
+
+void WebInput::sendLocks() {
+    const uint8_t bits = browserLocks_ ^ extraLocks_;
+    if (bits == sentLocks_) return;
+    sentLocks_ = bits;
+    KeyEvent e;
+    e.type = KeyEvent::Type::locks;
+    e.locks = bits;
+    events_.push_back(e);
+}
+
+std::vector<KeyEvent> WebInput::takeEvents() {
+    std::vector<KeyEvent> out;
+    out.swap(events_);
+    return out;
+}
+
+} // namespace pcp::web

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The browser's key events as the keyboard handler's key events: event.code says which
+// physical key (so key practice lights the right one), event.key what the layout types.
+// Also the page's buttons for keys a browser keeps for itself, and the Ctrl+] letters the
+// other hosts know. Plain values only, so it builds and is tested without a browser.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/keys.h"
+
+namespace pcp::web {
+
+struct PcKey {
+    uint8_t scan = 0;
+    bool extended = false;
+    friend bool operator==(const PcKey&, const PcKey&) = default;
+};
+
+// The PC key in the place of a DOM KeyboardEvent.code ("KeyA", "Numpad7", "ArrowUp"); none
+// for keys the PC keyboard does not have.
+std::optional<PcKey> pcKeyForCode(std::string_view code);
+
+struct LockStates {
+    bool caps = false;
+    bool num = false;
+    bool scroll = false;
+};
+
+class WebInput {
+  public:
+    // A keydown: event.code, event.key, whether Ctrl, Alt and AltGraph were held, whether it
+    // repeats, and the lock states the browser reports with it.
+    void keyDown(std::string_view code, std::string_view key, bool ctrl, bool alt, bool altGraph,
+                 bool repeat, LockStates locks);
+    void keyUp(std::string_view code, LockStates locks);
+    // A page button pressed or let go: the key of `code` goes down or up as a real one
+    // would; a lock key from a button also flips its lock, which the browser does not see.
+    void buttonDown(std::string_view code);
+    void buttonUp(std::string_view code);
+    // The page lost or got the focus: keys held are let go (their keyup goes elsewhere) and
+    // the lock states are the browser's again.
+    void focusChanged(LockStates locks);
+
+    std::vector<platform::KeyEvent> takeEvents();
+
+  private:
+    void press(PcKey key, int16_t character = platform::KeyEvent::fromLayout, bool repeat = false);
+    void release(PcKey key);
+    void prefixed(std::string_view code);
+    void setLocks(LockStates locks);
+    void sendLocks();
+
+    std::vector<platform::KeyEvent> events_;
+    std::vector<PcKey> held_; // keys down, so a lost focus lets them go
+    bool prefixPending_ = false;
+    uint8_t browserLocks_ = 0;
+    uint8_t extraLocks_ = 0; // lock bits that buttons and the prefix flipped
+    int sentLocks_ = -1;
+};
+
+} // namespace pcp::web

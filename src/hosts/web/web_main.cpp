@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// pcprimer in a browser: the page passes its options (from the address) as arguments; the
+// course data is built into the program.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "components/components.h"
+#include "course/course.h"
+#include "hosts/common/directory_file_store.h"
+#include "hosts/common/file_printer.h"
+#include "hosts/web/web_host.h"
+#include "platform/pc.h"
+
+namespace {
+
+constexpr char dataDirectory[] = "/data/us";
+
+struct WebOptions {
+    bool mono = false;
+    bool sound = true;
+    bool printer = true;
+    bool virtualTime = false;
+    std::optional<pcp::platform::DateTime> clock;
+    int64_t localMicros = 0;
+};
+
+// The page's arguments: --mono, --no-sound, --printer=none, --virtual-time,
+// --clock=YYYY-MM-DDTHH:MM:SS (or with a space), --local-time=MICROSECONDS.
+WebOptions parseArguments(const std::vector<std::string>& args) {
+    WebOptions o;
+    for (const std::string& arg : args) {
+        if (arg == "--mono") o.mono = true;
+        else if (arg == "--no-sound") o.sound = false;
+        else if (arg == "--printer=none") o.printer = false;
+        else if (arg == "--virtual-time") o.virtualTime = true;
+        else if (arg.rfind("--clock=", 0) == 0) {
+            std::string text = arg.substr(8);
+            if (text.size() > 10 && text[10] == 'T') text[10] = ' ';
+            pcp::platform::DateTime t;
+            if (pcp::app::parseClock(text, t)) o.clock = t;
+            else std::fprintf(stderr, "pcprimer: clock %s is not YYYY-MM-DDTHH:MM:SS\n",
+                              arg.c_str() + 8);
+        } else if (arg.rfind("--local-time=", 0) == 0) {
+            o.localMicros = std::stoll(arg.substr(13));
+        }
+    }
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const WebOptions options = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
+
+    pcp::hosts::DirectoryFileStore files(dataDirectory);
+    pcp::platform::Pc pc;
+    pc.files = &files;
+    if (options.mono)
+        pc.bios.equipmentByte = (pc.bios.equipmentByte & ~0x30) | pcp::platform::equipment::mono80;
+    pc.video.setAdapter(options.mono ? pcp::platform::Adapter::mono
+                                     : pcp::platform::Adapter::colour);
+    if (options.clock)
+        pc.clock.setStart(*options.clock);
+    else
+        pc.clock.setStart(options.localMicros);
+
+    pcp::components::Components components(pc);
+    std::string error;
+    if (!pcp::components::loadComponentImages(files, components, error)) {
+        std::fprintf(stderr, "pcprimer: %s\n", error.c_str());
+        return 1;
+    }
+    pcp::web::PagePrinter pagePrinter;
+    pcp::hosts::AbsentPrinter absentPrinter;
+    pc.printer.attach(options.printer
+                          ? static_cast<pcp::platform::PrinterDestination*>(&pagePrinter)
+                          : &absentPrinter);
+
+    pcp::course::Course course(pc, components);
+    pcp::web::WebHost host(components.keyboard, options.sound, options.virtualTime);
+    pc.setHost(&host);
+    try {
+        course.startProgram();
+    } catch (const pcp::platform::QuitRequested&) {
+    }
+    return 0;
+}
