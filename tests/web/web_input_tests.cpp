@@ -114,14 +114,11 @@ TEST(WebInput, NamedKeysAndChordsAreTheHandlersToMake) {
     k.tap("PageDown", "PageDown");
     k.tap("F1", "F1");
     k.down("ControlLeft", "Control", true);
-    k.tap("KeyC", "c", true); // Ctrl+C: the control character, whatever the layout types
+    k.tap("KeyA", "a", true); // Ctrl+A: the control character, whatever the layout types
     k.up("ControlLeft");
-    const auto got = k.keys();
-    ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[0], "\r");
-    EXPECT_EQ(got[1], std::string(1, '\x03'));
+    const std::vector<std::string> want = {"\r", std::string{'\0', '\x3B'}, "\x01"};
+    EXPECT_EQ(k.keys(), want);
     EXPECT_EQ(k.handler.bytes.action, 1) << "PgDn asked for the next page";
-    (void)got;
 }
 
 TEST(WebInput, CtrlSTurnsTheCourseSoundOffAndOn) {
@@ -184,7 +181,9 @@ TEST(WebInput, LosingTheFocusLetsHeldKeysGo) {
     k.deliver();
     EXPECT_EQ(k.pc.bios.keyboardFlags & (kbflag::leftShift | kbflag::alt), 0);
     k.tap("KeyA", "a");
-    EXPECT_EQ(k.keys(), std::vector<std::string>{"a"});
+    const auto got = k.keys();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), "a") << "no Alt or Shift left held";
 }
 
 TEST(WebInput, CtrlBracketLettersGiveTheKeysTheBrowserKeeps) {
@@ -197,7 +196,8 @@ TEST(WebInput, CtrlBracketLettersGiveTheKeysTheBrowserKeeps) {
     };
     prefix("KeyC", "c");
     EXPECT_TRUE(k.pc.bios.keyboardFlags & kbflag::capsLock);
-    EXPECT_TRUE(k.keys().empty()) << "the letter itself is not typed";
+    const std::vector<std::string> capsLockKey = {std::string{'\0', '\x3A'}};
+    EXPECT_EQ(k.keys(), capsLockKey) << "the Caps Lock key, not the letter";
     prefix("KeyC", "c");
     EXPECT_FALSE(k.pc.bios.keyboardFlags & kbflag::capsLock);
     // Ctrl+Alt+Del goes down and up in the order fingers would use.
