@@ -34,7 +34,7 @@ done
 block 2 printer | grep -q "YOUR TURN: PRINT THE SCREEN" || { echo "FAIL: no screen print"; block 2 printer; failures=$((failures + 1)); }
 # Page 9 waits for the print request in mode 5; once printed, it prints no more.
 [ "$(block 9 state)" = "state module 4 page 9 mode 5 sound 0" ] || { echo "FAIL: page 9: $(block 9 state)"; failures=$((failures + 1)); }
-block 2 printer | grep -q "PgDn: on to the next lesson." || { echo "FAIL: screen print cut short"; failures=$((failures + 1)); }
+block 2 printer | grep -q "PgDn: next lesson." || { echo "FAIL: screen print cut short"; failures=$((failures + 1)); }
 [ -z "$(block 3 printer | tr -d '[:space:]')" ] || { echo "FAIL: printed twice"; failures=$((failures + 1)); }
 [ "$(block 10 state)" = "state module 4 page 7 mode 1 sound 0" ] || { echo "FAIL: interrupted: $(block 10 state)"; failures=$((failures + 1)); }
 [ "$(block 11 state | cut -d' ' -f1-5)" = "state module 5 page 1" ] || { echo "FAIL: on to module 5: $(block 11 state)"; failures=$((failures + 1)); }
