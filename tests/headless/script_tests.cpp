@@ -116,6 +116,8 @@ TEST(KeyNames, MapToTheirScanCodes) {
         {"KP0", 82, false},       {"KP5", 76, false},         {"KP9", 73, false},
         {"KPDot", 83, false},     {"KPPlus", 78, false},      {"KPMinus", 74, false},
         {"KPStar", 55, false},    {"pgdn", 81, true},
+        // The extra key of 102-key keyboards, between left Shift and Z (Y on a German one).
+        {"IntlBackslash", 86, false},
     };
     for (const Case& c : cases) {
         const auto key = keyByName(c.name);

@@ -59,6 +59,7 @@ constexpr NamedKey namedKeys[] = {
     {"KPPlus", {scan::kpPlus, false}},
     {"KPMinus", {scan::kpMinus, false}},
     {"KPStar", {scan::kpStar, false}},
+    {"IntlBackslash", {scan::iso102, false}},
 };
 
 // Letters in alphabetical order, by scan code.
