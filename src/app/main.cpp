@@ -130,11 +130,17 @@ int main(int argc, char** argv) {
         }
     }
 
-    const std::optional<std::string> dataDir =
-        pcp::hosts::findDataDirectory(options.dataDir, argv[0], PCPRIMER_BUILD_DATA_DIR);
+    // The edition asked for, else the locale's; a locale's edition that is not installed
+    // gives way to the US one.
+    const std::string localeEdition = pcp::hosts::editionOfEnvironment();
+    const std::string edition = options.edition.value_or(localeEdition);
+    const std::optional<std::string> dataDir = pcp::hosts::findEditionData(
+        options.dataDir, options.edition, localeEdition, argv[0], PCPRIMER_BUILD_DATA_ROOT);
     if (!dataDir) {
         std::cerr << "pcprimer: no course data found"
-                  << (options.dataDir ? " in " + *options.dataDir : std::string()) << "\n";
+                  << (options.dataDir ? " in " + *options.dataDir
+                                      : " for the " + edition + " edition")
+                  << "\n";
         return 1;
     }
     pcp::hosts::DirectoryFileStore files(*dataDir);

@@ -84,6 +84,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 o.display40 = true;
             else if (v != "80")
                 return error = "--display takes 40 or 80", false;
+        } else if (arg == "--edition") {
+            if (!value(v)) return false;
+            if (v != "us" && v != "de") return error = "--edition takes us or de", false;
+            o.edition = v;
         } else if (arg == "--data") {
             if (!value(v)) return false;
             o.dataDir = v;
@@ -127,7 +131,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
 
 std::string usageText(const std::string& printerPath) {
     return "Usage: pcprimer [--window | --terminal | --headless --script FILE] [--mono]\n"
-           "                [--display 40] [--data DIR] [--printer FILE|lp|none]\n"
+           "                [--display 40] [--edition us|de] [--data DIR]\n"
+           "                [--printer FILE|lp|none]\n"
            "                [--clock \"YYYY-MM-DD HH:MM:SS\"] [--no-sound] [--font FILE]\n"
            "                [--set-host-clock] [--help] [--version]\n"
            "\n"
@@ -138,7 +143,10 @@ std::string usageText(const std::string& printerPath) {
            "  --headless        run without a screen, driven by --script FILE\n"
            "  --mono            a monochrome display adapter instead of colour\n"
            "  --display 40      a 40-column display, which the course cannot use\n"
-           "  --data DIR        the course data directory\n"
+           "  --edition us|de   the course in US English (us) or in German, on a German\n"
+           "                    keyboard (de); by default the one of the locale's language\n"
+           "                    (LC_ALL, LC_MESSAGES, LANG), else us\n"
+           "  --data DIR        the course data directory (instead of the edition's)\n"
            "  --printer DEST    where printouts go: a file, lp (the print spooler) or none\n"
            "  --clock WHEN      the course clock's starting date and time\n"
            "  --no-sound        keep the PC speaker quiet\n"

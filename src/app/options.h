@@ -17,6 +17,7 @@ struct Options {
     std::string script;
     bool mono = false;
     bool display40 = false;
+    std::optional<std::string> edition; // "us" or "de"; by default the locale's
     std::optional<std::string> dataDir;
     std::optional<std::string> printer; // a file, "lp" or "none"
     std::optional<platform::DateTime> clock;

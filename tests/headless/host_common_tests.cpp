@@ -141,17 +141,73 @@ TEST_F(FilePrinterTest, FailedPrintLeavesTheEarlierOnesWhole) {
 
 using PathsTest = TempDir;
 
-TEST_F(PathsTest, DataDirectoryIsTheOptionOrTheFirstPlaceHoldingTheCourse) {
-    const fs::path build = dir_ / "data" / "us";
-    fs::create_directories(build);
-    const std::string buildDir = build.string();
-    EXPECT_EQ(findDataDirectory(std::string("/some/where"), "pcprimer", buildDir.c_str()),
+TEST_F(PathsTest, DataDirectoryIsTheOptionOrTheFirstPlaceHoldingTheEdition) {
+    const fs::path root = dir_ / "data";
+    fs::create_directories(root / "us");
+    fs::create_directories(root / "de");
+    const std::string rootDir = root.string();
+    EXPECT_EQ(findDataDirectory(std::string("/some/where"), "pcprimer", rootDir.c_str(), "de"),
               "/some/where");
-    EXPECT_EQ(findDataDirectory(std::nullopt, "pcprimer", buildDir.c_str()), std::nullopt)
+    EXPECT_EQ(findDataDirectory(std::nullopt, "pcprimer", rootDir.c_str(), "us"), std::nullopt)
         << "the build data lacks SCOREADU.CIM";
-    write(build / "SCOREADU.CIM", "x");
-    EXPECT_EQ(findDataDirectory(std::nullopt, "pcprimer", buildDir.c_str()), buildDir);
-    EXPECT_EQ(findDataDirectory(std::nullopt, "pcprimer", nullptr), std::nullopt);
+    write(root / "us" / "SCOREADU.CIM", "x");
+    EXPECT_EQ(findDataDirectory(std::nullopt, "pcprimer", rootDir.c_str(), "us"),
+              (root / "us").string());
+    EXPECT_EQ(findDataDirectory(std::nullopt, "pcprimer", rootDir.c_str(), "de"), std::nullopt);
+    write(root / "de" / "SCOREADU.CIM", "x");
+    EXPECT_EQ(findDataDirectory(std::nullopt, "pcprimer", rootDir.c_str(), "de"),
+              (root / "de").string());
+    EXPECT_EQ(findDataDirectory(std::nullopt, "pcprimer", rootDir.c_str(), "../data/de"),
+              std::nullopt);
+    EXPECT_EQ(findDataDirectory(std::nullopt, "pcprimer", nullptr, "us"), std::nullopt);
+}
+
+TEST_F(PathsTest, TheLocalesEditionGivesWayWhenItIsMissingButAnAskedOneDoesNot) {
+    const fs::path root = dir_ / "data";
+    fs::create_directories(root / "us");
+    write(root / "us" / "SCOREADU.CIM", "x");
+    const std::string rootDir = root.string();
+    const std::string us = (root / "us").string();
+    EXPECT_EQ(findEditionData(std::nullopt, std::nullopt, "de", "pcprimer", rootDir.c_str()), us);
+    EXPECT_EQ(findEditionData(std::nullopt, std::string("de"), "us", "pcprimer", rootDir.c_str()),
+              std::nullopt);
+    fs::create_directories(root / "de");
+    write(root / "de" / "SCOREADU.CIM", "x");
+    const std::string de = (root / "de").string();
+    EXPECT_EQ(findEditionData(std::nullopt, std::nullopt, "de", "pcprimer", rootDir.c_str()), de);
+    EXPECT_EQ(findEditionData(std::nullopt, std::string("us"), "de", "pcprimer", rootDir.c_str()),
+              us);
+    EXPECT_EQ(findEditionData(std::string("/my/data"), std::string("de"), "de", "pcprimer",
+                              rootDir.c_str()),
+              "/my/data");
+}
+
+TEST(Paths, TheLocalesLanguageChoosesTheEdition) {
+    struct Case {
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        const char* edition;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, "us"},
+        {nullptr, nullptr, "de_DE.UTF-8", "de"},
+        {nullptr, nullptr, "de", "de"},
+        {nullptr, nullptr, "de_AT@euro", "de"},
+        {nullptr, nullptr, "de.UTF-8", "de"},
+        {nullptr, nullptr, "en_US.UTF-8", "us"},
+        {nullptr, nullptr, "C", "us"},
+        {nullptr, nullptr, "default", "us"}, // not a German locale, though it starts with de
+        {"", "", "de_CH.UTF-8", "de"},       // empty ones do not count
+        {nullptr, "de_DE.UTF-8", "en_GB.UTF-8", "de"},
+        {nullptr, "C", "de_DE.UTF-8", "us"}, // LC_MESSAGES before LANG
+        {"en_US.UTF-8", "de_DE.UTF-8", "de_DE.UTF-8", "us"}, // LC_ALL before both
+        {"de_DE.UTF-8", "C", "C", "de"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(editionOfLocale(c.lcAll, c.lcMessages, c.lang), c.edition)
+            << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " "
+            << (c.lang ? c.lang : "-");
 }
 
 class Environment {

@@ -32,16 +32,51 @@ bool holdsCourseData(const fs::path& dir) {
 } // namespace
 
 std::optional<std::string> findDataDirectory(std::optional<std::string> option, const char* argv0,
-                                             const char* buildDataDir) {
+                                             const char* buildDataRoot,
+                                             const std::string& edition) {
     if (option) return *option;
+    // An edition is a plain name; anything else names no directory of ours.
+    if (edition.empty() || edition.find_first_of("/.") != std::string::npos) return std::nullopt;
     const fs::path exeDir = executableDirectory(argv0);
     const fs::path installed =
         exeDir.empty() ? fs::path()
-                       : (exeDir / ".." / "share" / "pcprimer" / "us").lexically_normal();
+                       : (exeDir / ".." / "share" / "pcprimer" / edition).lexically_normal();
     if (holdsCourseData(installed)) return installed.string();
-    const fs::path build = buildDataDir != nullptr ? fs::path(buildDataDir) : fs::path();
+    const fs::path build =
+        buildDataRoot != nullptr ? fs::path(buildDataRoot) / edition : fs::path();
     if (holdsCourseData(build)) return build.string();
     return std::nullopt;
+}
+
+std::optional<std::string> findEditionData(std::optional<std::string> dataOption,
+                                           std::optional<std::string> askedEdition,
+                                           const std::string& localeEdition, const char* argv0,
+                                           const char* buildDataRoot) {
+    const std::string edition = askedEdition.value_or(localeEdition);
+    std::optional<std::string> dir = findDataDirectory(dataOption, argv0, buildDataRoot, edition);
+    if (!dir && !askedEdition && edition != "us")
+        dir = findDataDirectory(std::nullopt, argv0, buildDataRoot, "us");
+    return dir;
+}
+
+std::string editionOfLocale(const char* lcAll, const char* lcMessages, const char* lang) {
+    const char* locale = nullptr;
+    for (const char* value : {lcAll, lcMessages, lang}) {
+        if (value != nullptr && value[0] != '\0') {
+            locale = value;
+            break;
+        }
+    }
+    if (locale == nullptr) return "us";
+    const std::string_view name(locale);
+    // The language code ends at the territory, the code set or the modifier.
+    const bool german = name.starts_with("de") && (name.size() == 2 || name[2] == '_' ||
+                                                   name[2] == '.' || name[2] == '@');
+    return german ? "de" : "us";
+}
+
+std::string editionOfEnvironment() {
+    return editionOfLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
 std::string defaultPrinterPath() {

@@ -7,11 +7,27 @@
 
 namespace pcp::hosts {
 
-// The course data directory: the --data option when given (start-up then reports what it
-// lacks); else ../share/pcprimer/us beside the executable, then the build tree's data
-// directory, whichever holds SCOREADU.CIM first; nothing when neither does.
+// The course data directory of an edition ("us", "de"): the --data option when given
+// (start-up then reports what it lacks); else ../share/pcprimer/EDITION beside the
+// executable, then EDITION in the build tree's data directory, whichever holds SCOREADU.CIM
+// first; nothing when neither does.
 std::optional<std::string> findDataDirectory(std::optional<std::string> option, const char* argv0,
-                                             const char* buildDataDir);
+                                             const char* buildDataRoot,
+                                             const std::string& edition);
+
+// The data of the edition asked for (--edition), else of the locale's edition, which gives
+// way to the US one when it is not there; --data wins over both.
+std::optional<std::string> findEditionData(std::optional<std::string> dataOption,
+                                           std::optional<std::string> askedEdition,
+                                           const std::string& localeEdition, const char* argv0,
+                                           const char* buildDataRoot);
+
+// The edition whose language the locale names: the first of LC_ALL, LC_MESSAGES and LANG
+// that is set and not empty decides; "de" for German (de, de_DE.UTF-8, de_AT, ...), else
+// "us".
+std::string editionOfLocale(const char* lcAll, const char* lcMessages, const char* lang);
+// The same from this process's environment.
+std::string editionOfEnvironment();
 
 // $XDG_DATA_HOME/pcprimer/printout.txt, else ~/.local/share/pcprimer/printout.txt.
 std::string defaultPrinterPath();
