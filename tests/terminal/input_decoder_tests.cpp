@@ -188,6 +188,26 @@ TEST(InputDecoder, PasteWithoutEndStopsAfterSilence) {
     EXPECT_EQ(describe(d.take()), "+A'a' -A Q");
 }
 
+// A character cut off inside a paste times out as a broken character; the paste's own
+// silence limit then still ends the paste, and nothing is left waiting.
+TEST(InputDecoder, CutOffCharacterInAPasteLeavesNoDeadlineOnceThePasteTimesOut) {
+    InputDecoder d;
+    d.setKeyboardProtocol(0x10);
+    d.feed("\x1b[200~\xea", 84'000);
+    d.expire(84'000 + InputDecoder::pasteTimeoutUs);
+    EXPECT_EQ(d.deadlineUs(), -1);
+    d.feed("\x11", 84'000 + InputDecoder::pasteTimeoutUs + 1);
+    EXPECT_EQ(describe(d.take()), "Q") << "keys are keys again";
+
+    // A short pause inside the character only drops the character; the paste goes on.
+    InputDecoder p;
+    p.feed("\x1b[200~\xc3", 0);
+    p.expire(InputDecoder::escapeTimeoutUs);
+    EXPECT_EQ(p.deadlineUs(), InputDecoder::pasteTimeoutUs);
+    p.feed("a\x11\x1b[201~", InputDecoder::escapeTimeoutUs + 1);
+    EXPECT_EQ(describe(p.take()), "+A'a' -A");
+}
+
 TEST(InputDecoder, Utf8BecomesCp437OrIsDropped) {
     checkTable({
         {"\xc3\xa9", "+s0#82 -s0"},        // é

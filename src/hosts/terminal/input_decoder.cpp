@@ -60,7 +60,9 @@ void InputDecoder::expire(int64_t nowUs) {
     state_ = State::ground;
     if (was != State::utf8) prefixPending_ = false;
     if (was == State::utf8) {
+        // The broken character is dropped; a paste it was part of keeps its own limit.
         state_ = utf8Return_;
+        if (state_ == State::paste) expire(nowUs);
         return;
     }
     if (was == State::escape) {
