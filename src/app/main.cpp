@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -43,17 +44,23 @@ class ExtrasHost final : public pcp::platform::HostHooks {
         audio_ = audio;
     }
 #endif
+    // Whether the host holds the course (its clock standing still): the sound holds too.
+    void setHeld(std::function<bool()> held) { held_ = std::move(held); }
     void poll(pcp::platform::Pc& pc) override {
 #if PCPRIMER_WITH_SDL
         if (audio_ != nullptr) audio_->feed(pc);
 #endif
         if (printer_ != nullptr) printer_->tick();
         inner_.poll(pc);
+#if PCPRIMER_WITH_SDL
+        if (audio_ != nullptr && held_) audio_->hold(held_());
+#endif
     }
 
   private:
     pcp::platform::HostHooks& inner_;
     pcp::hosts::LpPrinter* printer_ = nullptr;
+    std::function<bool()> held_;
 #if PCPRIMER_WITH_SDL
     pcp::audio::AudioOut* audio_ = nullptr;
 #endif
@@ -231,6 +238,11 @@ int main(int argc, char** argv) {
         std::cerr << "pcprimer: this program was built without the window host; using the "
                      "terminal\n";
 #endif
+    if (const std::string why = pcp::terminal::TerminalHost::unusableTerminal(std::getenv("TERM"));
+        !why.empty()) {
+        std::cerr << "pcprimer: " << why << "\n";
+        return 2;
+    }
     pcp::terminal::TerminalHost terminal(components.keyboard);
     if (!terminal.start()) {
         std::cerr << "pcprimer: " << terminal.startError() << "\n";
@@ -240,6 +252,7 @@ int main(int argc, char** argv) {
 #if PCPRIMER_WITH_SDL
     host.setAudio(sound);
 #endif
+    host.setHeld([&terminal] { return terminal.courseHeld(); });
     pc.setHost(&host);
     runCourse(course);
     pc.setHost(nullptr);

@@ -156,7 +156,8 @@ std::string usageText(const std::string& printerPath) {
            "Keys: PgDn next page, PgUp previous page, Esc course menu, Ctrl+PgUp first page\n"
            "of the module, Ctrl+S sound on/off, Ctrl+Q quit. In a terminal, Ctrl+] followed\n"
            "by c, n, s (Caps, Num, Scroll Lock), l, r, t, a (Shift, Ctrl, Alt alone),\n"
-           "d (Ctrl+Alt+Del), b (Ctrl+Break), p (Shift+PrtSc) or q (quit).\n"
+           "d (Ctrl+Alt+Del), b (Ctrl+Break), p (Shift+PrtSc), z (suspend, as Ctrl+Z does\n"
+           "in a shell) or q (quit).\n"
            "\n"
            "Printouts go to " +
            printerPath + " unless --printer says otherwise.\n";

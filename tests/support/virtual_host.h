@@ -34,6 +34,8 @@ class VirtualHost : public platform::HostHooks {
         });
     }
     void stopAt(double seconds) { stopUs_ = us(seconds); }
+    // Runs on every poll, after the actions due (a host's own per-poll work).
+    void everyPoll(std::function<void(platform::Pc&)> work) { everyPoll_ = std::move(work); }
 
     void poll(platform::Pc& pc) override {
         pc.setNowUs(pc.nowUs() + 1000);
@@ -43,6 +45,7 @@ class VirtualHost : public platform::HostHooks {
             actions_.erase(actions_.begin());
             action(pc);
         }
+        if (everyPoll_) everyPoll_(pc);
         if (pc.nowUs() >= stopUs_) throw platform::QuitRequested();
     }
 
@@ -63,6 +66,7 @@ class VirtualHost : public platform::HostHooks {
 
     platform::KeyEventSink& keys_;
     std::multimap<int64_t, std::function<void(platform::Pc&)>> actions_;
+    std::function<void(platform::Pc&)> everyPoll_;
     int64_t stopUs_ = INT64_MAX;
     int64_t polls_ = 0;
 };

@@ -82,7 +82,8 @@ inline std::string keyName(uint8_t scan, bool extended) {
 
 // One token per result: +Key / -Key for presses and releases ('c' or #hex when the press
 // names its character, ! when it types nothing, * when it repeats), Lxx lock states, Q quit,
-// Fn flags, DA, Mmode:state.
+// Fn flags, DA, Mmode:state, Z suspend. Keys a chord stands in for are marked ^, pasted
+// keys ~ (before the sign).
 inline std::string describe(const std::vector<DecodedInput>& inputs) {
     std::string out;
     char hex[8];
@@ -101,9 +102,14 @@ inline std::string describe(const std::vector<DecodedInput>& inputs) {
         case DecodedInput::Kind::modeReport:
             out += "M" + std::to_string(in.value) + ":" + std::to_string(in.detail);
             continue;
+        case DecodedInput::Kind::suspend:
+            out += "Z";
+            continue;
         case DecodedInput::Kind::key:
             break;
         }
+        if (in.origin == hosts::KeyOrigin::standIn) out += "^";
+        if (in.origin == hosts::KeyOrigin::pasted) out += "~";
         const KeyEvent& e = in.event;
         switch (e.type) {
         case KeyEvent::Type::press:

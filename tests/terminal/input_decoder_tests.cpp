@@ -165,17 +165,18 @@ TEST(InputDecoder, LoneEscapeIsToldFromASequenceByTime) {
 
 TEST(InputDecoder, BracketedPasteIsTypedNeverRead) {
     checkTable({
-        {"\x1b[200~ab\x1b[201~", "+A'a' -A +B'b' -B"},
+        {"\x1b[200~ab\x1b[201~", "~+A'a' ~-A ~+B'b' ~-B"},
         // sequences, Ctrl+Q and the prefix inside a paste are text or dropped, not keys
-        {"\x1b[200~\x1b[A\x11\x1dq\x1b[201~", "+LeftBracket'[' -LeftBracket +A'A' -A +Q'q' -Q"},
+        {"\x1b[200~\x1b[A\x11\x1dq\x1b[201~", "~+LeftBracket'[' ~-LeftBracket ~+A'A' ~-A ~+Q'q' ~-Q"},
         {"\x1b[200~a\r\nb\nc\rd\x1b[201~",
-         "+A'a' -A +Enter#0D -Enter +B'b' -B +Enter#0D -Enter +C'c' -C +Enter#0D -Enter +D'd' -D"},
-        {"\x1b[200~\t\xc3\xa9\x1b[201~", "+Tab#09 -Tab +s0#82 -s0"},
+         "~+A'a' ~-A ~+Enter#0D ~-Enter ~+B'b' ~-B ~+Enter#0D ~-Enter ~+C'c' ~-C ~+Enter#0D ~-Enter "
+         "~+D'd' ~-D"},
+        {"\x1b[200~\t\xc3\xa9\x1b[201~", "~+Tab#09 ~-Tab ~+s0#82 ~-s0"},
         // an end marker that breaks off is pasted text too
-        {"\x1b[200~\x1b[201x\x1b[201~", "+LeftBracket'[' -LeftBracket +2'2' -2 +s11'0' -s11 "
-                                        "+s2'1' -s2 +X'x' -X"},
+        {"\x1b[200~\x1b[201x\x1b[201~", "~+LeftBracket'[' ~-LeftBracket ~+2'2' ~-2 ~+s11'0' "
+                                        "~-s11 ~+s2'1' ~-s2 ~+X'x' ~-X"},
         // after the paste, keys are keys again
-        {"\x1b[200~a\x1b[201~\x1b[A", "+A'a' -A +Up -Up"},
+        {"\x1b[200~a\x1b[201~\x1b[A", "~+A'a' ~-A +Up -Up"},
         {"\x1b[201~", ""},
     });
 }
@@ -185,7 +186,7 @@ TEST(InputDecoder, PasteWithoutEndStopsAfterSilence) {
     d.feed("\x1b[200~a", 0);
     d.expire(InputDecoder::pasteTimeoutUs);
     d.feed("\x11", InputDecoder::pasteTimeoutUs + 1);
-    EXPECT_EQ(describe(d.take()), "+A'a' -A Q");
+    EXPECT_EQ(describe(d.take()), "~+A'a' ~-A Q");
 }
 
 // A character cut off inside a paste times out as a broken character; the paste's own
@@ -205,7 +206,7 @@ TEST(InputDecoder, CutOffCharacterInAPasteLeavesNoDeadlineOnceThePasteTimesOut) 
     p.expire(InputDecoder::escapeTimeoutUs);
     EXPECT_EQ(p.deadlineUs(), InputDecoder::pasteTimeoutUs);
     p.feed("a\x11\x1b[201~", InputDecoder::escapeTimeoutUs + 1);
-    EXPECT_EQ(describe(p.take()), "+A'a' -A");
+    EXPECT_EQ(describe(p.take()), "~+A'a' ~-A");
 }
 
 TEST(InputDecoder, Utf8BecomesCp437OrIsDropped) {
@@ -259,19 +260,22 @@ TEST(InputDecoder, PrefixKeyGivesKeysALegacyTerminalCannotSend) {
          "+Alt -Alt"},
         {"\x1d"
          "d",
-         "+Ctrl +Alt +Del -Del -Alt -Ctrl"},
+         "^+Ctrl ^+Alt ^+Del ^-Del ^-Alt ^-Ctrl"}, // held by the host, see KeyFeeder
         {"\x1d"
          "b",
-         "+Ctrl +Break -Break -Ctrl"},
+         "^+Ctrl ^+Break ^-Break ^-Ctrl"},
         {"\x1d"
          "p",
-         "+LShift +PrtSc -PrtSc -LShift"},
+         "^+LShift ^+PrtSc ^-PrtSc ^-LShift"},
         {"\x1d"
          "q",
          "Q"},
         {"\x1d\x1d", "+Ctrl +RightBracket#1D -RightBracket -Ctrl"},
         {"\x1d"
-         "zx",
+         "z",
+         "Z"},
+        {"\x1d"
+         "yx",
          "+X'x' -X"},                   // a letter with no meaning is dropped
         {"\x1d\x1b[6~", "+PgDn -PgDn"}, // anything else cancels the prefix
     });

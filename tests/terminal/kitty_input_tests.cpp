@@ -166,14 +166,14 @@ TEST(KittyInput, HostKeysInKittyForm) {
         {
             {"\x1b[113;5u", "Q"},
             {"\x1b[113;7u", "+Ctrl +Alt +Q -Alt -Ctrl"}, // Ctrl+Alt+Q is the course's
-            {"\x1b[93;5u\x1b[100u", "+Ctrl +Alt +Del -Del -Alt -Ctrl"},
+            {"\x1b[93;5u\x1b[100u", "^+Ctrl ^+Alt ^+Del ^-Del ^-Alt ^-Ctrl"},
             {"\x1b[93;5u\x1b[93;5:3u\x1b[100;1:1u",
-             "-RightBracket +Ctrl +Alt +Del -Del -Alt -Ctrl"},
-            {"\x1b[57442;5u\x1b[93;5u\x1b[112;5u", "+Ctrl +LShift +PrtSc -PrtSc -LShift"},
+             "-RightBracket ^+Ctrl ^+Alt ^+Del ^-Del ^-Alt ^-Ctrl"},
+            {"\x1b[57442;5u\x1b[93;5u\x1b[112;5u", "+Ctrl ^+LShift ^+PrtSc ^-PrtSc ^-LShift"},
             {"\x1b[93;5u\x1b[93;5:2u\x1b[115u", "+ScrollLock -ScrollLock L10"},
             {"\x1b[93;5u\x1b[93;5u", "+Ctrl +RightBracket#1D -RightBracket -Ctrl"},
             {"\x1b[93;5u\x1b[113u", "Q"},
-            {"\x1b[93;5u\x1b[122u\x1b[120u", "+X"}, // a letter with no meaning is dropped
+            {"\x1b[93;5u\x1b[121u\x1b[120u", "+X"}, // a letter with no meaning is dropped
             {"\x1b[93;5u\x1b[6~", "+PgDn"},         // any other key cancels the prefix
             {"\x1b[93;5u\x1b[57441u\x1b[108u", "+LShift +LShift -LShift"},
         },

@@ -44,10 +44,10 @@ TEST(ScreenPainter, ScreenIsCentredWithBorderAndHintInALargerTerminal) {
     EXPECT_EQ(p.terminal.at(3, 10).background, "44");
     EXPECT_EQ(p.terminal.at(3, 91).background, "44");
     EXPECT_EQ(p.terminal.at(29, 1).background, "44");
-    // Too narrow for the long hint: the short one names every prefix key.
+    // Too narrow for the long hint: the short one names the prefix keys (Ctrl+Q quits).
     const std::u32string hint = trimmed(p.terminal.rowText(28));
-    for (const std::u32string key : {U"Ctrl+]", U"c/n/s", U"l/r Shift", U"t Ctrl", U"a Alt",
-                                     U"d Ctrl+Alt+Del", U"b Break", U"p PrtSc", U"q quit"})
+    for (const std::u32string key : {U"Ctrl+]", U"c n s", U"l r Shift", U"t Ctrl", U"a Alt",
+                                     U"d Ctrl+Alt+Del", U"b Brk", U"p PrtSc", U"z suspend"})
         EXPECT_NE(hint.find(key), std::u32string::npos) << "hint without a prefix key";
 }
 

@@ -151,19 +151,6 @@ TEST(TerminalHost, SmallTerminalHoldsKeysBackButStillQuits) {
     EXPECT_THROW(pollFor(host, pc, 100), platform::QuitRequested);
 }
 
-TEST(TerminalHost, QuitSignalsBecomeQuitRequested) {
-    PseudoTerminal pty(80, 25);
-    ASSERT_TRUE(pty.ok);
-    RecordingSink sink;
-    TerminalHost host(sink, pty.slave, pty.slave);
-    ASSERT_TRUE(host.start()) << host.startError();
-    platform::Pc pc;
-    raise(SIGTERM);
-    EXPECT_THROW(host.poll(pc), platform::QuitRequested);
-    host.poll(pc); // taken once
-    host.stop();
-}
-
 // Polls until the condition holds, or gives up after a while.
 template <typename Condition> bool pollUntil(TerminalHost& host, platform::Pc& pc, Condition done) {
     for (int i = 0; i < 200; ++i) {
@@ -176,6 +163,98 @@ template <typename Condition> bool pollUntil(TerminalHost& host, platform::Pc& p
 
 std::size_t find(const std::string& haystack, std::string_view needle) {
     return haystack.find(needle);
+}
+
+// 80 x 24 is a common default: the course must not run on unseen until it is enlarged.
+TEST(TerminalHost, ATooSmallTerminalHoldsTheCourseClockUntilEnlarged) {
+    PseudoTerminal pty(80, 24);
+    ASSERT_TRUE(pty.ok);
+    RecordingSink sink;
+    TerminalHost host(sink, pty.slave, pty.slave);
+    ASSERT_TRUE(host.start()) << host.startError();
+    platform::Pc pc;
+    host.poll(pc);
+    EXPECT_TRUE(host.courseHeld());
+    const int64_t heldAt = pc.nowUs();
+    for (int i = 0; i < 30; ++i) {
+        host.poll(pc);
+        usleep(5000);
+    }
+    EXPECT_EQ(pc.nowUs(), heldAt) << "the course clock stands still";
+
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    ASSERT_EQ(ioctl(pty.master, TIOCSWINSZ, &ws), 0);
+    raise(SIGWINCH);
+    host.poll(pc);
+    EXPECT_FALSE(host.courseHeld());
+    EXPECT_LT(pc.nowUs() - heldAt, 20'000) << "it goes on from the same instant";
+    usleep(30'000);
+    host.poll(pc);
+    EXPECT_GE(pc.nowUs() - heldAt, 30'000) << "and runs again";
+    pty.type("x");
+    EXPECT_TRUE(pollUntil(host, pc, [&] { return !sink.events.empty(); })) << "keys reach it";
+
+    ws.ws_col = 79;
+    ASSERT_EQ(ioctl(pty.master, TIOCSWINSZ, &ws), 0);
+    raise(SIGWINCH);
+    host.poll(pc);
+    EXPECT_TRUE(host.courseHeld()) << "narrower than 80 holds it too";
+    host.stop();
+}
+
+TEST(TerminalHost, CtrlRightBracketZSuspends) {
+    PseudoTerminal pty(80, 25);
+    ASSERT_TRUE(pty.ok);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setpgid(0, 0);
+        RecordingSink sink;
+        TerminalHost host(sink, pty.slave, pty.slave);
+        if (!host.start()) _exit(2);
+        platform::Pc pc;
+        try {
+            for (;;) {
+                host.poll(pc);
+                usleep(1000);
+            }
+        } catch (const platform::QuitRequested&) {
+        }
+        host.stop();
+        _exit(0);
+    }
+    std::string seen;
+    for (int i = 0; i < 40 && find(seen, TerminalHost::startQueries) == std::string::npos; ++i)
+        seen += pty.output();
+    pty.type("\x1d"
+             "z");
+    int status = 0;
+    pid_t got = 0;
+    for (int i = 0; i < 200 && got == 0; ++i) {
+        got = waitpid(child, &status, WUNTRACED | WNOHANG);
+        if (got == 0) usleep(10'000);
+    }
+    EXPECT_EQ(got, child);
+    EXPECT_TRUE(got == child && WIFSTOPPED(status)) << "the host stopped itself";
+    kill(child, SIGCONT);
+    kill(child, SIGTERM);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(TerminalHost, QuitSignalsBecomeQuitRequested) {
+    PseudoTerminal pty(80, 25);
+    ASSERT_TRUE(pty.ok);
+    RecordingSink sink;
+    TerminalHost host(sink, pty.slave, pty.slave);
+    ASSERT_TRUE(host.start()) << host.startError();
+    platform::Pc pc;
+    raise(SIGTERM);
+    EXPECT_THROW(host.poll(pc), platform::QuitRequested);
+    host.poll(pc); // taken once
+    host.stop();
 }
 
 TEST(TerminalHost, AsksTheTerminalWhatItHasAfterEnteringTheAlternateScreen) {

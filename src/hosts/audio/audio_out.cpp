@@ -59,6 +59,12 @@ void AudioOut::feed(platform::Pc& pc) {
     SDL_UnlockAudioDevice(device_);
 }
 
+void AudioOut::hold(bool held) {
+    if (device_ == 0 || held == held_) return;
+    held_ = held;
+    SDL_PauseAudioDevice(device_, held ? 1 : 0);
+}
+
 void AudioOut::callback(void* self, uint8_t* stream, int bytes) {
     auto* out = static_cast<AudioOut*>(self);
     // SDL holds the device lock while it calls us.

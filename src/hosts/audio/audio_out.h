@@ -28,11 +28,15 @@ class AudioOut {
     // Takes the speaker's new segments, stops and bells at the PC's course time. Call it on
     // every poll, before the course time moves on.
     void feed(platform::Pc& pc);
+    // While the course is held (its clock standing still) the device stands still too, and
+    // plays on from the same sample.
+    void hold(bool held);
 
   private:
     static void callback(void* self, uint8_t* stream, int bytes);
 
     uint32_t device_ = 0; // SDL_AudioDeviceID
+    bool held_ = false;
     bool initialised_ = false;
     Synth synth_; // the callback's: touched only with the device locked
 };

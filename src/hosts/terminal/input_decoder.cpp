@@ -326,7 +326,11 @@ void InputDecoder::utf8(uint8_t byte) {
     if (--continuationBytes_ > 0) return;
     state_ = utf8Return_;
     // Characters the code page lacks are dropped.
-    if (const auto cp437 = platform::unicodeToCp437(codePoint_)) emitCharacter(*cp437);
+    if (const auto cp437 = platform::unicodeToCp437(codePoint_)) {
+        if (state_ == State::paste) origin_ = hosts::KeyOrigin::pasted;
+        emitCharacter(*cp437);
+        origin_ = hosts::KeyOrigin::typed;
+    }
 }
 
 void InputDecoder::paste(uint8_t byte) {
@@ -354,6 +358,7 @@ void InputDecoder::paste(uint8_t byte) {
 void InputDecoder::pasteText(uint8_t byte) {
     const bool afterCr = pasteAfterCr_;
     pasteAfterCr_ = byte == '\r';
+    origin_ = hosts::KeyOrigin::pasted;
     if (byte == '\r' || (byte == '\n' && !afterCr)) {
         emitStroke(*controlKey('\r'));
     } else if (byte == '\t') {
@@ -363,6 +368,7 @@ void InputDecoder::pasteText(uint8_t byte) {
     } else if (byte >= 0x80) {
         startUtf8(byte);
     }
+    origin_ = hosts::KeyOrigin::typed;
 }
 
 // Ctrl+] has been read; its letter gives the keys a legacy terminal cannot send (design
@@ -406,17 +412,19 @@ bool InputDecoder::prefixAction(uint8_t byte) {
         alone(scan::alt);
         return true;
     case 'd':
-        emitStroke(
-            KeyStroke{scan::del, true, KeyEvent::fromLayout, modifier::ctrl | modifier::alt});
+        standIn(KeyStroke{scan::del, true, KeyEvent::fromLayout, modifier::ctrl | modifier::alt});
         return true;
     case 'b':
-        emitStroke(KeyStroke{scan::pauseBreak, true, KeyEvent::fromLayout, modifier::ctrl});
+        standIn(KeyStroke{scan::pauseBreak, true, KeyEvent::fromLayout, modifier::ctrl});
         return true;
     case 'p':
-        emitStroke(KeyStroke{scan::printScreen, true, KeyEvent::fromLayout, modifier::shift});
+        standIn(KeyStroke{scan::printScreen, true, KeyEvent::fromLayout, modifier::shift});
         return true;
     case 'q':
         out_.push_back(DecodedInput{DecodedInput::Kind::quit});
+        return true;
+    case 'z':
+        out_.push_back(DecodedInput{DecodedInput::Kind::suspend});
         return true;
     case ctrlRightBracket:
         emitStroke(KeyStroke{scan::rightBracket, false, ctrlRightBracket, modifier::ctrl});
@@ -424,6 +432,13 @@ bool InputDecoder::prefixAction(uint8_t byte) {
     default:
         return false;
     }
+}
+
+// A chord the prefix stands in for: the host holds it down a while before the releases.
+void InputDecoder::standIn(KeyStroke stroke) {
+    origin_ = hosts::KeyOrigin::standIn;
+    emitKey(stroke, false, false);
+    origin_ = hosts::KeyOrigin::typed;
 }
 
 // The keyboard handler switches a lock on each press; the locks event that follows makes its
@@ -492,7 +507,9 @@ void InputDecoder::emitRelease(const KeyStroke& stroke) {
 }
 
 void InputDecoder::emitEvent(platform::KeyEvent event) {
-    out_.push_back(DecodedInput{DecodedInput::Kind::key, event});
+    DecodedInput input{DecodedInput::Kind::key, event};
+    input.origin = origin_;
+    out_.push_back(input);
 }
 
 void InputDecoder::emitCharacter(uint8_t cp437) {

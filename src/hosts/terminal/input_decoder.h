@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/key_feeder.h"
 #include "hosts/terminal/key_strokes.h"
 #include "hosts/terminal/kitty_keys.h"
 #include "platform/keys.h"
@@ -23,11 +24,14 @@ struct DecodedInput {
         keyboardFlags,    // the terminal's reply CSI ? flags u (value: the flags)
         deviceAttributes, // the terminal's reply CSI ? ... c
         modeReport,       // the terminal's reply CSI ? mode ; state $ y (value, detail)
+        suspend,          // Ctrl+] z
     };
     Kind kind = Kind::key;
     platform::KeyEvent event{};
     int value = 0;
     int detail = 0;
+    // Keys: typed, a chord the prefix stands in for, or part of a bracketed paste.
+    hosts::KeyOrigin origin = hosts::KeyOrigin::typed;
 };
 
 class InputDecoder {
@@ -87,6 +91,7 @@ class InputDecoder {
     // A press, with presses and releases of the modifiers it names that are not held; its
     // release too unless the terminal will send it.
     void emitKey(KeyStroke stroke, bool repeat, bool releaseFollows);
+    void standIn(KeyStroke stroke);
     void emitRelease(const KeyStroke& stroke);
     void emitStroke(KeyStroke stroke);
     void emitEvent(platform::KeyEvent event);
@@ -119,6 +124,7 @@ class InputDecoder {
     uint8_t heldKeys_ = 0;          // modifier keys the terminal reported down (heldKey bits)
     bool lockBitsReported_ = false; // the terminal has sent a lock bit: its states count
     uint8_t locks_ = 0;
+    hosts::KeyOrigin origin_ = hosts::KeyOrigin::typed; // of the keys being emitted
     std::vector<DecodedInput> out_;
 };
 

@@ -33,10 +33,10 @@ ColourDepth colourDepthFrom(const char* colorterm);
 // The host keys shown under the screen; the short form when the long one does not fit.
 inline constexpr std::string_view keyHint =
     "PgDn next  PgUp back  Esc menu  Ctrl+S sound  Ctrl+Q quit  Ctrl+] then c/n/s locks, "
-    "l/r Shift, t Ctrl, a Alt, d Ctrl+Alt+Del, b Break, p PrtSc";
+    "l/r Shift, t Ctrl, a Alt, d Ctrl+Alt+Del, b Break, p PrtSc, z suspend";
 // Fits the PC screen's 80 columns: the prefix keys, which the course's own texts do not name.
 inline constexpr std::string_view shortKeyHint =
-    "Ctrl+]: c/n/s locks l/r Shift t Ctrl a Alt d Ctrl+Alt+Del b Break p PrtSc q quit";
+    "Ctrl+] c n s locks l r Shift t Ctrl a Alt d Ctrl+Alt+Del b Brk p PrtSc z suspend";
 
 class ScreenPainter {
   public:

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -21,6 +22,15 @@ TerminalHost::TerminalHost(platform::KeyEventSink& keyboard, int inputFd, int ou
 
 TerminalHost::~TerminalHost() {
     stop();
+}
+
+std::string TerminalHost::unusableTerminal(const char* term) {
+    const std::string type = term == nullptr ? "" : term;
+    if (!type.empty() && type != "dumb") return {};
+    return (type.empty() ? std::string("TERM is not set") : "this terminal (TERM=dumb)") +
+           " cannot place text on the screen, so it cannot show the course; run pcprimer in "
+           "a terminal such as xterm, in a window (--window) or headless (--headless --script "
+           "FILE)";
 }
 
 bool TerminalHost::start() {
@@ -80,6 +90,22 @@ int64_t TerminalHost::elapsedUs() const {
         .count();
 }
 
+int64_t TerminalHost::courseUs(int64_t realUs) const {
+    return (holdStartUs_ >= 0 ? holdStartUs_ : realUs) - heldUs_;
+}
+
+void TerminalHost::updateHold(int64_t realUs) {
+    if (painter_.tooSmall() && started_) {
+        if (holdStartUs_ < 0) {
+            holdStartUs_ = realUs;
+            feeder_.reset(); // nothing stays held down, no paste goes on unseen
+        }
+    } else if (holdStartUs_ >= 0) {
+        heldUs_ += realUs - holdStartUs_;
+        holdStartUs_ = -1;
+    }
+}
+
 void TerminalHost::measure() {
     winsize ws{};
     TerminalSize size;
@@ -93,7 +119,8 @@ void TerminalHost::measure() {
 
 void TerminalHost::poll(platform::Pc& pc) {
     const int64_t now = elapsedUs();
-    pc.setNowUs(now);
+    updateHold(now);
+    pc.setNowUs(courseUs(now));
     // Sound comes later; until then the speaker's records must not pile up.
     pc.speaker.takeCommands();
     pc.speaker.takeBells();
@@ -106,10 +133,13 @@ void TerminalHost::poll(platform::Pc& pc) {
         painter_.invalidate();
     }
     if (session::takeResized()) measure();
+    updateHold(now);
+    pc.setNowUs(courseUs(now));
 
     bool activity = readInput(now);
     decoder_.expire(now);
-    deliver();
+    deliver(pc.nowUs());
+    if (!courseHeld()) feeder_.poll(pc);
     if ((queriesPending_ || flagsConfirmationDue_) && now - queriesSentUs_ >= queryTimeoutUs)
         queriesPending_ = flagsConfirmationDue_ = false;
 
@@ -143,14 +173,18 @@ bool TerminalHost::readInput(int64_t nowUs) {
     return any;
 }
 
-void TerminalHost::deliver() {
+void TerminalHost::deliver(int64_t courseNowUs) {
     for (const DecodedInput& input : decoder_.take()) {
         switch (input.kind) {
         case DecodedInput::Kind::quit:
             throw platform::QuitRequested();
+        case DecodedInput::Kind::suspend:
+            // As Ctrl+Z in a shell: the session's handler gives the terminal back first.
+            if (started_) ::raise(SIGTSTP);
+            break;
         case DecodedInput::Kind::key:
-            // While the terminal is too small the course waits: keys are not delivered.
-            if (!painter_.tooSmall()) keyboard_.keyEvent(input.event);
+            // While the course is held keys are not delivered: nobody could see them act.
+            if (!courseHeld()) feeder_.key(input.event, input.origin, courseNowUs);
             break;
         case DecodedInput::Kind::keyboardFlags:
         case DecodedInput::Kind::deviceAttributes:
@@ -206,7 +240,13 @@ void TerminalHost::waitForInput(const platform::Pc& pc, int64_t nowUs) {
     // Nothing the course can see changes before the timer's next tick or the end of the
     // queued tones, so an idle course sleeps until then, or until input, a due frame, the
     // next blink or the decoder's Esc timeout.
-    int64_t wakeUs = std::min(pc.nextChangeUs(), nowUs + maxIdleWaitUs);
+    // The course's own times are course time: held, nothing of the course is due.
+    int64_t wakeUs = nowUs + maxIdleWaitUs;
+    if (!courseHeld()) {
+        wakeUs = std::min(wakeUs, pc.nextChangeUs() + heldUs_);
+        const int64_t keysDue = feeder_.deadlineUs();
+        if (keysDue >= 0) wakeUs = std::min(wakeUs, keysDue + heldUs_);
+    }
     wakeUs = std::min(wakeUs, (nowUs / blinkHalfPeriodUs + 1) * blinkHalfPeriodUs);
     if (pc.video.generation() != drawnGeneration_)
         wakeUs = std::min(wakeUs, lastFrameUs_ + frameIntervalUs);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/common/key_feeder.h"
 #include "hosts/terminal/input_decoder.h"
 #include "hosts/terminal/screen_painter.h"
 #include "platform/keys.h"
@@ -33,6 +34,10 @@ class TerminalHost : public platform::HostHooks {
     TerminalHost(const TerminalHost&) = delete;
     TerminalHost& operator=(const TerminalHost&) = delete;
 
+    // Why a terminal of this type (the TERM variable, null when unset) cannot show the
+    // course, in one line; empty when it can.
+    static std::string unusableTerminal(const char* term);
+
     // Takes over the terminal (raw mode, alternate screen). False when it cannot; then
     // startError() says why in one line.
     bool start();
@@ -41,6 +46,11 @@ class TerminalHost : public platform::HostHooks {
     void stop();
 
     void poll(platform::Pc& pc) override;
+
+    // While the terminal is too small to show the PC screen whole the course is held: its
+    // clock stands still (and with it every wait, animation and tone) and goes on from the
+    // same instant once the terminal is large enough.
+    bool courseHeld() const { return holdStartUs_ >= 0; }
 
     // What the terminal said at start: the kitty keyboard protocol's flags in effect (0 when
     // it has not got the protocol) and whether it synchronizes output.
@@ -62,9 +72,12 @@ class TerminalHost : public platform::HostHooks {
     };
 
     int64_t elapsedUs() const;
+    // Course time for real time realUs: real time less the time the course was held.
+    int64_t courseUs(int64_t realUs) const;
+    void updateHold(int64_t realUs);
     void measure();
     bool readInput(int64_t nowUs);
-    void deliver();
+    void deliver(int64_t courseNowUs);
     void answer(const DecodedInput& input);
     void drainAnswers();
     void present(platform::Pc& pc, int64_t nowUs);
@@ -76,6 +89,9 @@ class TerminalHost : public platform::HostHooks {
     bool started_ = false;
     std::string startError_;
     InputDecoder decoder_;
+    hosts::KeyFeeder feeder_{keyboard_};
+    int64_t heldUs_ = 0;       // real time the course has been held in all
+    int64_t holdStartUs_ = -1; // real time the present hold began; -1 when not held
     ScreenPainter painter_;
     std::chrono::steady_clock::time_point startTime_{};
     uint64_t drawnGeneration_ = 0;
