@@ -74,3 +74,136 @@ describe("the page on a virtual clock", () => {
     assert.deepEqual(errors, []);
   });
 });
+
+const intoModule = (downs) => `wait 10
+key Esc
+wait 0.3
+${Array(downs).fill("key Down").join("\n")}
+key Enter
+wait 0.5
+`;
+
+describe("the page's own keys", () => {
+  test("the Ctrl+Alt+Del button on the DOS lesson's page 15 turns the page, held like a chord", async () => {
+    const { page, errors } = await fresh("?virtualtime&clock=1985-06-03T09:00:00&nosound");
+    const screens = await playInBrowser(page,
+      intoModule(4) + Array(14).fill("key PgDn\nwait 0.3").join("\n") + "\nscreen\n");
+    assert.match(screens[0].text, /Starting again: Ctrl\+Alt\+Del/);
+    const at = await page.evaluate(() => window.pcprimer.pausedAt()) + 1000;
+    const button = page.getByRole("button", { name: "Ctrl+Alt+Del" });
+    const box = await button.boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.evaluate((t) => window.pcprimer.runTo(t), at + 300000);
+    assert.match(await screen(page), /Current date is 06-03-1985/, "Del went down after Ctrl and Alt");
+    await page.waitForTimeout(300);
+    assert.ok(await button.evaluate((b) => b.classList.contains("held")), "held while held");
+    await page.mouse.up();
+    await page.waitForTimeout(150); // the shortest hold has passed: the keys are let go
+    assert.ok(!(await button.evaluate((b) => b.classList.contains("held"))));
+    assert.deepEqual(errors, []);
+  });
+
+  test("course keys are kept from the browser, its own keys are not", async () => {
+    const { page } = await fresh("?virtualtime&nosound");
+    await page.evaluate(() => {
+      window.seen = [];
+      window.addEventListener("keydown", (e) => window.seen.push([e.code, e.defaultPrevented]));
+    });
+    for (const key of ["F1", "Tab", "Backspace", "PageDown", "ArrowUp", "Control+KeyS",
+      "Control+KeyP", "F12"])
+      await page.keyboard.press(key);
+    const seen = Object.fromEntries(await page.evaluate(() => window.seen));
+    for (const code of ["F1", "Tab", "Backspace", "PageDown", "ArrowUp", "KeyS", "KeyP", "ControlLeft"])
+      assert.equal(seen[code], true, `${code} is the course's`);
+    assert.equal(seen.F12, false, "F12 stays the browser's");
+  });
+});
+
+describe("sound", () => {
+  test("a page turn schedules its tone on the audio clock; Ctrl+S silences it", async () => {
+    const { page } = await fresh("?virtualtime&clock=1985-06-03T09:00:00");
+    assert.equal(await page.evaluate(() => window.pcprimer.audioState()), "running",
+      "the start click let the page sound");
+    await playInBrowser(page, "wait 10\nkey PgDn\nwait 0.3\n");
+    const turn = await page.evaluate(() => window.pcprimer.toneLog.filter((t) => t.hz === 75));
+    assert.equal(turn.length, 1, JSON.stringify(turn));
+    assert.ok(Math.abs(turn[0].durationUs - 1e6 / 18.2065) < 1000, "one tick long");
+    const scheduled = await page.evaluate(() => window.pcprimer.scheduledTones());
+    assert.ok(scheduled.some((t) => t.hz === 75 && t.end > t.start), JSON.stringify(scheduled));
+    await playInBrowser(page, "key Ctrl+S\nwait 0.2\nkey PgDn\nwait 0.3\n");
+    const after = await page.evaluate(() => window.pcprimer.toneLog.filter((t) => t.hz === 75));
+    assert.equal(after.length, 1, "no page-turn tone with the course's sound off");
+  });
+
+  test("?nosound makes no audio at all", async () => {
+    const { page } = await fresh("?virtualtime&nosound");
+    await playInBrowser(page, "wait 10\nkey PgDn\nwait 0.3\n");
+    assert.equal(await page.evaluate(() => window.pcprimer.audioState()), "none");
+    assert.equal(await page.evaluate(() => window.pcprimer.toneLog.length), 0);
+  });
+});
+
+// The editing lesson's page 17, where F5 prints the practice text.
+const toThePrintPage = intoModule(3) + Array(15).fill("key PgDn\nwait 0.1").join("\n") +
+  "\nwait 0.5\nkey PgDn\nwait 20\nkey End\nkey F5\nwait 1\n";
+
+describe("printouts", () => {
+  test("a print is kept in the page and saved as UTF-8 text", async () => {
+    const { page, errors } = await fresh("?virtualtime&clock=1985-06-03T09:00:00&nosound");
+    await playInBrowser(page, toThePrintPage);
+    const printed = await page.evaluate(() => window.pcprimer.printouts());
+    assert.match(printed, /From this page on, the function keys F1 to F8 give commands/);
+    await page.click("#printouts-button");
+    assert.ok(await page.isVisible("#printouts"));
+    assert.match(await page.textContent("#printout-text"), /function keys F1 to F8/);
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#printout-save")]);
+    assert.equal(download.suggestedFilename(), "printout.txt");
+    const saved = readFileSync(await download.path(), "utf8");
+    assert.equal(saved, printed);
+    await page.keyboard.press("Escape");
+    assert.ok(!(await page.isVisible("#printouts")), "Esc closes the printouts");
+    assert.deepEqual(errors, []);
+  });
+
+  test("?printer=none: nothing is printed and the course goes on", async () => {
+    const { page, errors } = await fresh("?virtualtime&printer=none&nosound");
+    const screens = await playInBrowser(page, toThePrintPage + "key PgDn\nwait 0.5\nscreen\n");
+    assert.equal(await page.evaluate(() => window.pcprimer.printouts()), "");
+    assert.ok(await page.isDisabled("#printouts-button"));
+    assert.ok(screens[0].text.trim() !== "");
+    assert.deepEqual(errors, []);
+  });
+});
+
+describe("the screen", () => {
+  test("is read out when a page is drawn, not on every change", async () => {
+    const { page } = await fresh("?clock=1985-06-03T09:00:00&nosound");
+    // The start screens scroll and flash for several seconds: a few readings at most.
+    await waitForText(page, "One moment, please");
+    const live = await page.evaluate(() => document.getElementById("screen-text").getAttribute("aria-live"));
+    assert.equal(live, "polite");
+    await page.waitForFunction(() => window.pcprimer.liveText().includes("One moment, please"));
+    assert.doesNotMatch(await page.evaluate(() => window.pcprimer.liveText()), /[█▀▄─═│]/,
+      "pictures are not read out");
+    await page.waitForTimeout(3000);
+    assert.ok(await page.evaluate(() => window.pcprimer.announcements()) <= 6);
+  });
+
+  test("fills the window by whole numbers, pixelated, in the border colour; ?mono has no colour", async () => {
+    const { page } = await fresh("?mono&nosound");
+    await waitForText(page, "One moment, please");
+    const look = await page.evaluate(() => {
+      const c = document.getElementById("screen");
+      const data = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      let coloured = 0;
+      for (let i = 0; i < data.length; i += 4)
+        if (Math.max(data[i], data[i + 1], data[i + 2]) - Math.min(data[i], data[i + 1], data[i + 2]) > 40) ++coloured;
+      return { scale: c.getBoundingClientRect().width / c.width, rendering: getComputedStyle(c).imageRendering, coloured };
+    });
+    assert.equal(look.scale, Math.round(look.scale));
+    assert.ok(look.scale >= 1);
+    assert.equal(look.rendering, "pixelated");
+    assert.equal(look.coloured, 0);
+  });
+});
