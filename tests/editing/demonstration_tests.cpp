@@ -132,5 +132,44 @@ TEST(TypingDemonstration, TheContinuousDemonstrationGoesRoundAndStartsAgainAtLin
     EXPECT_TRUE(std::find(top, lines.end(), 1) != lines.end()) << "and starts again at line 1";
 }
 
+// Keeps what the printer receives.
+class PaperRoll final : public platform::PrinterDestination {
+  public:
+    platform::PrinterStatus write(std::span<const uint8_t> bytes) override {
+        received.append(bytes.begin(), bytes.end());
+        return platform::PrinterStatus::ok;
+    }
+    std::string received;
+};
+
+TEST(TypingDemonstration, AfterStartingAgainAtLineOneThePrintEndsWhereTheTextEnds) {
+    DemoRig rig;
+    PaperRoll paper;
+    rig.pc.printer.attach(&paper);
+    rig.course.st.currentPage = 26;
+    rig.practice.pageKind = 3;
+    rig.practice.loadScript(8);
+    rig.host.at(1.0, [&](platform::Pc&) { rig.push(59 + 7, 0); }); // F8
+    // Once the text has gone round and a few lines are typed again: F8 to stop, F5 to print.
+    bool reachedEnd = false, pressed = false;
+    int stoppedAt = 0;
+    for (int i = 1; i <= 600; ++i)
+        rig.host.at(1.0 + i * 0.05, [&](platform::Pc&) {
+            reachedEnd = reachedEnd || rig.e.cursorLine == 55;
+            if (reachedEnd && !pressed && rig.e.cursorLine == 4) {
+                pressed = true;
+                stoppedAt = rig.e.cursorLine;
+                rig.push(59 + 7, 0);
+                rig.push(59 + 4, 0);
+            }
+        });
+    rig.runUntil(32, [&] { rig.practice.practicePage(); });
+    ASSERT_TRUE(pressed);
+    const auto lines = std::count(paper.received.begin(), paper.received.end(), '\n');
+    // The lines up to the cursor's, and the form feed.
+    EXPECT_LE(lines, stoppedAt + 2) << paper.received;
+    EXPECT_GE(lines, 3);
+}
+
 } // namespace
 } // namespace pcp::course

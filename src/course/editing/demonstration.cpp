@@ -48,12 +48,8 @@ void EditingPractice::demoStep() {
     EditorState& e = editor;
     if (demo.demoStarting) {
         demo.demoStarting = false;
-        clearWindow();
-        clearText();
-        e.cursorRow = windowTopRow;
+        restartAtLineOne();
         e.cursorColumn = leftMargin;
-        // The text is empty again, and so is its high-water mark.
-        e.lastUsedLine = 1;
         showCursor();
         demo.clickToggle = 0;
     }
@@ -104,12 +100,7 @@ void EditingPractice::demoLineFeed() {
     c_.readSoundSwitch();
     e.cursorColumn = leftMargin;
     if (demo.demoMode && e.cursorLine >= textLineCount) {
-        // The text starts again from the top; the window is cleared with it so that it
-        // shows the text it holds.
-        clearText();
-        clearWindow();
-        e.cursorLine = 1;
-        e.cursorRow = windowTopRow;
+        restartAtLineOne();
     } else {
         lineDown();
     }
@@ -143,16 +134,22 @@ void EditingPractice::takeUpContinuousText() {
     demo.demoTextLoaded = true;
     if (editor.cursorColumn != leftMargin) {
         editor.cursorColumn = leftMargin;
-        if (editor.cursorLine >= textLineCount) {
-            clearText();
-            clearWindow();
-            editor.cursorLine = 1;
-            editor.cursorRow = windowTopRow;
-        } else {
+        if (editor.cursorLine >= textLineCount)
+            restartAtLineOne();
+        else
             lineDown();
-        }
     }
     showCursor();
+}
+
+// The continuous demonstration starts again from the top of an empty text: the window is
+// cleared with it so that it shows the text it holds, and the last used line is the first.
+void EditingPractice::restartAtLineOne() {
+    clearText();
+    clearWindow();
+    editor.cursorLine = 1;
+    editor.cursorRow = windowTopRow;
+    editor.lastUsedLine = 1;
 }
 
 } // namespace pcp::course

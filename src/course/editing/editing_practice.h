@@ -95,6 +95,7 @@ class EditingPractice final : public Module {
     void setTextColours(int16_t fore, int16_t back);
     void demoLineFeed();
     void takeUpContinuousText();
+    void restartAtLineOne();
     void runAnimationPhases();
 
     Course& c_;
