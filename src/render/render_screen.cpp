@@ -9,7 +9,8 @@ namespace {
 
 constexpr int cellWidth = 8;
 constexpr int cellHeight = 16;
-constexpr int cursorCellLines = 8; // the PC programs the cursor in an 8-line cell
+// The scan lines of the cursor count in the adapter's own character cell.
+constexpr int colourCellLines = 8, monoCellLines = 14;
 constexpr int maxBorderPixels = 256;
 constexpr uint32_t black = 0x000000;
 constexpr uint32_t grey = 0xAAAAAA;
@@ -65,24 +66,24 @@ bool usable(const Font* font) {
            font->rows.size() >= static_cast<std::size_t>(256 * font->height);
 }
 
-// Which of the 16 pixel rows of a cell the cursor covers. A start line after the end line
-// wraps round as on the PC (a two-part cursor); bit 5 of the start line hides it.
-std::array<bool, cellHeight> cursorRows(const platform::Cursor& cursor) {
+// Which of the 16 pixel rows of a cell the cursor covers, its scan lines counted in a cell of
+// cellLines lines. A start line after the end line wraps round as on the PC (a two-part
+// cursor); bit 5 of the start line hides it.
+std::array<bool, cellHeight> cursorRows(const platform::Cursor& cursor, int cellLines) {
     std::array<bool, cellHeight> rows{};
     if (cursor.startLine & 0x20) return rows;
     const int start = cursor.startLine & 0x1F;
     const int end = cursor.endLine & 0x1F;
     auto mark = [&](int line) {
-        if (line < 0 || line >= cursorCellLines) return;
-        for (int y = line * cellHeight / cursorCellLines;
-             y < (line + 1) * cellHeight / cursorCellLines; ++y)
+        if (line < 0 || line >= cellLines) return;
+        for (int y = line * cellHeight / cellLines; y < (line + 1) * cellHeight / cellLines; ++y)
             rows[y] = true;
     };
     if (start <= end) {
         for (int line = start; line <= end; ++line)
             mark(line);
     } else {
-        for (int line = start; line < cursorCellLines; ++line)
+        for (int line = start; line < cellLines; ++line)
             mark(line);
         for (int line = 0; line <= end; ++line)
             mark(line);
@@ -141,7 +142,7 @@ Image renderScreen(const platform::Video& video, const RenderOptions& options) {
         const platform::Cell cell = video.cellAt(cursor.row, cursor.column);
         const CellLook look = mono ? monoLook(cell.attr, video.blinkEnabled(), true)
                                    : colourLook(cell.attr, video.blinkEnabled(), true);
-        const auto rows = cursorRows(cursor);
+        const auto rows = cursorRows(cursor, mono ? monoCellLines : colourCellLines);
         for (int y = 0; y < cellHeight; ++y) {
             if (!rows[y]) continue;
             uint32_t* out =

@@ -133,7 +133,9 @@ TEST(RenderScreen, MonochromeAdapterShowsItsFewLooks) {
 }
 
 TEST(RenderScreen, CursorCoversItsScanLinesScaledToTheCell) {
+    // Scan lines count in the adapter's own cell: 8 lines on colour, 14 on monochrome.
     struct Case {
+        Adapter adapter;
         uint8_t start;
         uint8_t end;
         int firstRow; // pixel rows covered: firstRow..lastRow, or two parts when wrapped
@@ -141,12 +143,18 @@ TEST(RenderScreen, CursorCoversItsScanLinesScaledToTheCell) {
         int wrapToRow; // -1 when not wrapped: rows 0..wrapToRow are covered too
     };
     const Case cases[] = {
-        {6, 7, 12, 15, -1}, {0, 7, 0, 15, -1},     {3, 3, 6, 7, -1},
-        {5, 2, 10, 15, 5},  {0x20, 7, -1, -1, -1}, // bit 5 hides the cursor
+        {Adapter::colour, 6, 7, 12, 15, -1}, {Adapter::colour, 0, 7, 0, 15, -1},
+        {Adapter::colour, 3, 3, 6, 7, -1},   {Adapter::colour, 5, 2, 10, 15, 5},
+        {Adapter::colour, 0x20, 7, -1, -1, -1}, // bit 5 hides the cursor
+        {Adapter::mono, 12, 13, 13, 15, -1}, // the monochrome underline cursor
+        {Adapter::mono, 10, 13, 11, 15, -1}, // and its insert shape
+        {Adapter::mono, 0, 13, 0, 15, -1},   {Adapter::mono, 6, 7, 6, 8, -1},
+        {Adapter::mono, 12, 1, 13, 15, 1},
     };
     for (const Case& c : cases) {
         Video video;
-        video.putText(25, 80, " ", platform::makeAttribute(14, 1));
+        video.setAdapter(c.adapter);
+        video.putText(25, 80, " ", 0x07);
         video.setCursorPosition(25, 80);
         video.setCursorShape(c.start, c.end);
         video.setCursorVisible(true);
@@ -154,8 +162,9 @@ TEST(RenderScreen, CursorCoversItsScanLinesScaledToTheCell) {
         for (int y = 0; y < 16; ++y) {
             const bool covered = (y >= c.firstRow && y <= c.lastRow) || y <= c.wrapToRow;
             for (int x = 0; x < 8; ++x)
-                EXPECT_EQ(pixel(image, 79 * 8 + x, 24 * 16 + y), covered ? yellow : blue)
-                    << "shape " << int(c.start) << ".." << int(c.end) << " row " << y;
+                EXPECT_EQ(pixel(image, 79 * 8 + x, 24 * 16 + y) != black, covered)
+                    << (c.adapter == Adapter::mono ? "mono" : "colour") << " shape "
+                    << int(c.start) << ".." << int(c.end) << " row " << y;
         }
     }
 }

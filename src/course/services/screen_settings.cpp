@@ -26,8 +26,12 @@ void Course::blinkOn() {
 
 void Course::setTextMode() {
     // Text mode 0 is the only mode the course uses and the PC is already in it; choosing it
-    // again keeps the screen and puts the cursor back to its normal two scan lines.
-    pc.video.setCursorShape(6, 7);
+    // again keeps the screen and puts the cursor back to its normal two scan lines, the
+    // bottom two of the adapter's cell (8 lines on colour, 14 on monochrome).
+    if (st.monoDisplay)
+        pc.video.setCursorShape(12, 13);
+    else
+        pc.video.setCursorShape(6, 7);
 }
 
 void Course::biosVideoCall(int16_t cx, int16_t dx, int16_t ax) {
