@@ -10,7 +10,9 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "dos/dos_rig.h"
 #include "hosts/terminal/input_decoder.h"
@@ -162,9 +164,12 @@ class RealTimeHost : public platform::HostHooks {
     explicit RealTimeHost(TerminalHost& terminal) : terminal_(terminal) {}
     void poll(platform::Pc& pc) override {
         terminal_.poll(pc);
+        if (input && pc.nowUs() >= inputUs) std::exchange(input, nullptr)();
         if (pc.nowUs() >= stopUs) throw platform::QuitRequested();
     }
     int64_t stopUs = INT64_MAX;
+    std::function<void()> input;
+    int64_t inputUs = 0;
 
   private:
     TerminalHost& terminal_;
@@ -185,10 +190,10 @@ TEST(StandInChords, TheTerminalHostTurnsTheCtrlAltDelPage) {
         rig.pc.setHost(&host);
         rig.pc.poll();
         host.stopUs = rig.pc.nowUs() + 3'000'000;
-        ASSERT_EQ(write(master, "\x1b[?62c\x1d"
-                                "d",
-                        8),
-                  8);
+        ASSERT_EQ(write(master, "\x1b[?62c", 6), 6);
+        // Typed once the page waits.
+        host.inputUs = rig.pc.nowUs() + 300'000;
+        host.input = [master] { (void)!write(master, "\x1d""d", 2); };
         bool returned = true;
         try {
             rig.dos->runPage();

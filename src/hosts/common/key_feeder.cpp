@@ -31,7 +31,9 @@ void KeyFeeder::key(const KeyEvent& event, KeyOrigin origin, int64_t nowUs) {
         paste_.push_back(event);
         return;
     case KeyOrigin::typed:
-        releaseHeld();
+        // Another key pressed: the chord's fingers have moved on. (A release, such as the
+        // prefix letter's own, changes nothing.)
+        if (event.type == KeyEvent::Type::press) releaseHeld();
         if (event.type == KeyEvent::Type::press && !isModifier(event)) paste_.clear();
         keyboard_.keyEvent(event);
         return;

@@ -16,6 +16,11 @@ namespace pcp::hosts {
 
 enum class KeyOrigin : uint8_t { typed, standIn, pasted };
 
+struct OriginKey {
+    platform::KeyEvent event;
+    KeyOrigin origin = KeyOrigin::typed;
+};
+
 class KeyFeeder {
   public:
     // A stand-in chord's keys stay down at least this long and over this many polls.
@@ -27,8 +32,8 @@ class KeyFeeder {
 
     explicit KeyFeeder(platform::KeyEventSink& keyboard) : keyboard_(keyboard) {}
 
-    // One key event from the host's input, at course time nowUs. A typed key first lets go of
-    // a held chord; a typed key press (other than Shift, Ctrl or Alt) ends a paste still
+    // One key event from the host's input, at course time nowUs. A typed press first lets go
+    // of a held chord; a typed key press (other than Shift, Ctrl or Alt) ends a paste still
     // being typed: the learner has moved on.
     void key(const platform::KeyEvent& event, KeyOrigin origin, int64_t nowUs);
     // Once a poll, after the host's input: lets go of a chord held long enough and types

@@ -84,8 +84,10 @@ void SdlHost::poll(platform::Pc& pc) {
     if (window_ == nullptr) return;
 
     bool activity = pumpEvents();
-    for (const platform::KeyEvent& e : input_.takeEvents())
-        keyboard_.keyEvent(e);
+    if (input_.takePasteRequest()) paste(false);
+    for (const hosts::OriginKey& k : input_.takeKeys())
+        feeder_.key(k.event, k.origin, now);
+    feeder_.poll(pc);
     if (input_.takeQuit()) throw platform::QuitRequested();
     if (input_.takeFullScreenToggle()) {
         fullScreen_ = !fullScreen_;
@@ -136,11 +138,27 @@ bool SdlHost::pumpEvents() {
         case SDL_TEXTINPUT:
             input_.text(e.text.text);
             break;
+        case SDL_MOUSEBUTTONDOWN:
+            // The middle button pastes the selection, as in X11 programs.
+            if (e.button.button == SDL_BUTTON_MIDDLE) paste(true);
+            break;
         default:
             break;
         }
     }
     return !events.empty();
+}
+
+void SdlHost::paste(bool primarySelection) {
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+    char* text = primarySelection ? SDL_GetPrimarySelectionText() : SDL_GetClipboardText();
+#else
+    (void)primarySelection;
+    char* text = SDL_GetClipboardText();
+#endif
+    if (text == nullptr) return;
+    input_.paste(text);
+    SDL_free(text);
 }
 
 bool SdlHost::blinkingCells(const platform::Video& video) const {
@@ -197,6 +215,8 @@ void SdlHost::waitForEvents(const platform::Pc& pc, int64_t nowUs) {
         wakeUs = std::min(wakeUs, (nowUs / cursorHalfPeriodUs + 1) * cursorHalfPeriodUs);
     if (pc.video.generation() != drawnGeneration_ || redrawDue_)
         wakeUs = std::min(wakeUs, lastFrameUs_ + frameIntervalUs);
+    const int64_t keysDue = feeder_.deadlineUs();
+    if (keysDue >= 0) wakeUs = std::min(wakeUs, keysDue);
     const int timeoutMs = wakeUs <= nowUs ? 0 : static_cast<int>((wakeUs - nowUs + 999) / 1000);
     // An event that ends the wait stays queued for the next poll.
     SDL_PumpEvents();

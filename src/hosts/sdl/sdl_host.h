@@ -8,6 +8,7 @@
 #include <string>
 
 #include "hosts/audio/audio_out.h"
+#include "hosts/common/key_feeder.h"
 #include "hosts/sdl/sdl_input.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
@@ -46,6 +47,7 @@ class SdlHost : public platform::HostHooks {
   private:
     int64_t elapsedUs() const;
     bool pumpEvents(); // true when something came
+    void paste(bool primarySelection);
     void present(platform::Pc& pc, int64_t nowUs);
     bool blinkingCells(const platform::Video& video) const;
     void waitForEvents(const platform::Pc& pc, int64_t nowUs);
@@ -59,6 +61,7 @@ class SdlHost : public platform::HostHooks {
     bool videoInitialised_ = false;
     bool fullScreen_ = false;
     InputTranslator input_;
+    hosts::KeyFeeder feeder_{keyboard_};
     std::chrono::steady_clock::time_point startTime_{};
     uint64_t drawnGeneration_ = 0;
     bool drawnBlink_ = true;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "hosts/common/typed_text.h"
 #include "hosts/sdl/sdl_keys.h"
 #include "platform/bios.h"
 #include "platform/cp437.h"
@@ -56,7 +57,7 @@ void InputTranslator::press(uint8_t scanCode, bool extended, int16_t character, 
     e.extended = extended;
     e.character = character;
     e.repeat = repeat;
-    events_.push_back(e);
+    events_.push_back({e, origin_});
 }
 
 void InputTranslator::release(uint8_t scanCode, bool extended) {
@@ -64,7 +65,7 @@ void InputTranslator::release(uint8_t scanCode, bool extended) {
     e.type = KeyEvent::Type::release;
     e.scan = scanCode;
     e.extended = extended;
-    events_.push_back(e);
+    events_.push_back({e, origin_});
 }
 
 void InputTranslator::typeText(std::string_view utf8, bool first) {
@@ -80,7 +81,7 @@ void InputTranslator::typeText(std::string_view utf8, bool first) {
             KeyEvent e;
             e.type = KeyEvent::Type::character;
             e.character = byte ? static_cast<int16_t>(*byte) : int16_t{-1};
-            events_.push_back(e);
+            events_.push_back({e, origin_});
             first = false;
         } else if (byte) {
             press(0, false, static_cast<int16_t>(*byte));
@@ -106,6 +107,10 @@ void InputTranslator::keyDown(int scancode, uint16_t mods, bool repeat,
     }
     if (ctrl && !anyAlt && scancode == SDL_SCANCODE_Q) {
         quit_ = true;
+        return;
+    }
+    if ((mods & KMOD_SHIFT) && !ctrl && !anyAlt && scancode == SDL_SCANCODE_INSERT) {
+        if (!repeat) pasteRequest_ = true;
         return;
     }
     if (anyAlt && !ctrl && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER)) {
@@ -151,11 +156,14 @@ void InputTranslator::prefixed(int scancode) {
         press(code, false);
         release(code, false);
     };
+    // Chords are held down a while by the host, as fingers would hold them.
     const auto chord = [this](uint8_t modifier, uint8_t code, bool extended) {
+        origin_ = hosts::KeyOrigin::standIn;
         press(modifier, false);
         press(code, extended);
         release(code, extended);
         release(modifier, false);
+        origin_ = hosts::KeyOrigin::typed;
     };
     const auto lock = [this, &alone](uint8_t code, uint8_t flag) {
         extraLocks_ ^= flag;
@@ -185,9 +193,12 @@ void InputTranslator::prefixed(int scancode) {
         alone(scan::alt);
         return;
     case SDL_SCANCODE_D:
+        origin_ = hosts::KeyOrigin::standIn;
         press(scan::ctrl, false);
         chord(scan::alt, scan::del, true);
+        origin_ = hosts::KeyOrigin::standIn;
         release(scan::ctrl, false);
+        origin_ = hosts::KeyOrigin::typed;
         return;
     case SDL_SCANCODE_B:
         chord(scan::ctrl, scan::pauseBreak, true);
@@ -222,13 +233,29 @@ void InputTranslator::sendLocks() {
     KeyEvent e;
     e.type = KeyEvent::Type::locks;
     e.locks = bits;
-    events_.push_back(e);
+    events_.push_back({e, origin_});
+}
+
+void InputTranslator::paste(std::string_view utf8) {
+    for (const KeyEvent& e : hosts::keysTypingText(utf8))
+        events_.push_back({e, hosts::KeyOrigin::pasted});
+}
+
+std::vector<hosts::OriginKey> InputTranslator::takeKeys() {
+    std::vector<hosts::OriginKey> out;
+    out.swap(events_);
+    return out;
 }
 
 std::vector<KeyEvent> InputTranslator::takeEvents() {
     std::vector<KeyEvent> out;
-    out.swap(events_);
+    for (const hosts::OriginKey& k : takeKeys())
+        out.push_back(k.event);
     return out;
+}
+
+bool InputTranslator::takePasteRequest() {
+    return std::exchange(pasteRequest_, false);
 }
 
 bool InputTranslator::takeQuit() {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/key_feeder.h"
 #include "platform/keys.h"
 
 namespace pcp::sdl {
@@ -22,9 +23,17 @@ class InputTranslator {
     // SDL's lock states; a locks event goes out when they (or the prefix's locks) change.
     void locks(uint16_t mods);
 
+    // Text pasted into the window: typed as the key buffer drains (see KeyFeeder).
+    void paste(std::string_view utf8);
+
+    // The key events since the last take, with where each came from.
+    std::vector<hosts::OriginKey> takeKeys();
+    // The same without their origins.
     std::vector<platform::KeyEvent> takeEvents();
     bool takeQuit();
     bool takeFullScreenToggle();
+    // Shift+Insert asked for the clipboard's text to be pasted.
+    bool takePasteRequest();
 
   private:
     void press(uint8_t scan, bool extended, int16_t character = platform::KeyEvent::fromLayout,
@@ -34,8 +43,10 @@ class InputTranslator {
     void prefixed(int scancode);
     void sendLocks();
 
-    std::vector<platform::KeyEvent> events_;
+    std::vector<hosts::OriginKey> events_;
+    hosts::KeyOrigin origin_ = hosts::KeyOrigin::typed; // of the events being made
     bool quit_ = false;
+    bool pasteRequest_ = false;
     bool fullScreen_ = false;
     bool prefixPending_ = false;
     uint8_t sdlLocks_ = 0;   // BIOS lock bits from SDL

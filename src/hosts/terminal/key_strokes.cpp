@@ -1,30 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/terminal/key_strokes.h"
 
-#include <array>
+#include "hosts/common/typed_text.h"
 
 namespace pcp::terminal {
 
-namespace {
-
-// Scan codes of the US layout for 0x20..0x7E; shifted symbols share their key's code.
-constexpr std::array<uint8_t, 95> usScanCodes = {
-    57, 2,  40, 4,  5,  6,  8,  40, 10, 11, 9,  13, 51,
-    12, 52, 53,                                         // space ! " # $ % & ' ( ) * + , - . /
-    11, 2,  3,  4,  5,  6,  7,  8,  9,  10,             // 0..9
-    39, 39, 51, 13, 52, 53, 3,                          // : ; < = > ? @
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, // A..M
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44, // N..Z
-    26, 43, 27, 7,  12, 41,                             // [ \ ] ^ _ `
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, // a..m
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44, // n..z
-    26, 43, 27, 41};                                    // { | } ~
-
-} // namespace
-
 std::optional<KeyStroke> printableKey(uint8_t byte) {
     if (byte < 0x20 || byte > 0x7E) return std::nullopt;
-    return KeyStroke{usScanCodes[byte - 0x20], false, static_cast<int16_t>(byte), 0};
+    return KeyStroke{hosts::usLayoutScanCode(byte), false, static_cast<int16_t>(byte), 0};
 }
 
 std::optional<KeyStroke> controlKey(uint8_t byte) {

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "hosts/common/typed_text.h"
+
+#include <array>
+
+#include "platform/cp437.h"
+
+namespace pcp::hosts {
+
+namespace {
+
+// Scan codes of the US layout for 0x20..0x7E.
+constexpr std::array<uint8_t, 95> usScanCodes = {
+    57, 2,  40, 4,  5,  6,  8,  40, 10, 11, 9,  13, 51,
+    12, 52, 53,                                         // space ! " # $ % & ' ( ) * + , - . /
+    11, 2,  3,  4,  5,  6,  7,  8,  9,  10,             // 0..9
+    39, 39, 51, 13, 52, 53, 3,                          // : ; < = > ? @
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, // A..M
+    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44, // N..Z
+    26, 43, 27, 7,  12, 41,                             // [ \ ] ^ _ `
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, // a..m
+    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44, // n..z
+    26, 43, 27, 41};                                    // { | } ~
+
+void stroke(std::vector<platform::KeyEvent>& out, uint8_t scan, int16_t character) {
+    platform::KeyEvent press;
+    press.type = platform::KeyEvent::Type::press;
+    press.scan = scan;
+    press.character = character;
+    out.push_back(press);
+    platform::KeyEvent release;
+    release.type = platform::KeyEvent::Type::release;
+    release.scan = scan;
+    out.push_back(release);
+}
+
+} // namespace
+
+uint8_t usLayoutScanCode(uint8_t ascii) {
+    if (ascii < 0x20 || ascii > 0x7E) return 0;
+    return usScanCodes[ascii - 0x20];
+}
+
+std::vector<platform::KeyEvent> keysTypingText(std::string_view utf8) {
+    std::vector<platform::KeyEvent> out;
+    bool afterCr = false;
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        char32_t c = 0;
+        if (!platform::decodeUtf8(utf8, at, c)) {
+            ++at; // a broken byte is dropped
+            continue;
+        }
+        const bool cr = c == U'\r';
+        if (cr || (c == U'\n' && !afterCr)) {
+            stroke(out, platform::scan::enter, 0x0D);
+        } else if (c == U'\t') {
+            stroke(out, platform::scan::tab, 0x09);
+        } else if (c >= 0x20 && c <= 0x7E) {
+            stroke(out, usLayoutScanCode(static_cast<uint8_t>(c)), static_cast<int16_t>(c));
+        } else if (c >= 0x80) {
+            if (const auto byte = platform::unicodeToCp437(c)) stroke(out, 0, *byte);
+        }
+        afterCr = cr;
+    }
+    return out;
+}
+
+} // namespace pcp::hosts
