@@ -8,8 +8,10 @@
 
 #include <vector>
 
+#include "components/keyboard_handler.h"
 #include "hosts/sdl/sdl_keys.h"
 #include "platform/bios.h"
+#include "platform/pc.h"
 
 namespace pcp::sdl {
 namespace {
@@ -185,6 +187,68 @@ TEST(InputTranslator, TextWithoutAKeyAndBadText) {
     const auto events = t.takeEvents();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_LT(events[1].character, 0) << "a character the PC lacks types nothing";
+}
+
+// A German layout as SDL reports it: each key with the modifiers held and the text SDL sends.
+// What reaches the BIOS key buffer is the CP437 character the key says, or nothing.
+TEST(InputTranslator, AGermanLayoutTypesWhatItsKeysSay) {
+    struct Case {
+        const char* name;
+        int scancode;
+        uint16_t mods;
+        const char* text;
+        int modifier;        // SDL scancode held around the key, or 0
+        int expected;        // the buffer's character, or -1 for nothing typed
+        uint8_t expectedScan; // the buffer's scan code
+    };
+    constexpr uint16_t altGrX11 = KMOD_RALT | KMOD_MODE;
+    constexpr uint16_t altGrCtrl = KMOD_LCTRL | KMOD_RALT; // AltGr reported with Ctrl
+    const Case cases[] = {
+        {"ö", SDL_SCANCODE_SEMICOLON, KMOD_NONE, "\xC3\xB6", 0, 0x94, scan::semicolon},
+        {"ä", SDL_SCANCODE_APOSTROPHE, KMOD_NONE, "\xC3\xA4", 0, 0x84, scan::quote},
+        {"ü", SDL_SCANCODE_LEFTBRACKET, KMOD_NONE, "\xC3\xBC", 0, 0x81, scan::leftBracket},
+        {"ß", SDL_SCANCODE_MINUS, KMOD_NONE, "\xC3\x9F", 0, 0xE1, scan::minus},
+        {"Ö", SDL_SCANCODE_SEMICOLON, KMOD_LSHIFT, "\xC3\x96", SDL_SCANCODE_LSHIFT, 0x99,
+         scan::semicolon},
+        {"Ä", SDL_SCANCODE_APOSTROPHE, KMOD_LSHIFT, "\xC3\x84", SDL_SCANCODE_LSHIFT, 0x8E,
+         scan::quote},
+        {"Ü", SDL_SCANCODE_LEFTBRACKET, KMOD_RSHIFT, "\xC3\x9C", SDL_SCANCODE_RSHIFT, 0x9A,
+         scan::leftBracket},
+        {"§", SDL_SCANCODE_3, KMOD_LSHIFT, "\xC2\xA7", SDL_SCANCODE_LSHIFT, 0x15, 4},
+        {"z on the Y key", SDL_SCANCODE_Y, KMOD_NONE, "z", 0, 'z', 21},
+        {"<", SDL_SCANCODE_NONUSBACKSLASH, KMOD_NONE, "<", 0, '<', scan::iso102},
+        {"|", SDL_SCANCODE_NONUSBACKSLASH, altGrX11, "|", SDL_SCANCODE_RALT, '|', scan::iso102},
+        {"@", SDL_SCANCODE_Q, altGrX11, "@", SDL_SCANCODE_RALT, '@', 16},
+        {"µ", SDL_SCANCODE_M, altGrX11, "\xC2\xB5", SDL_SCANCODE_RALT, 0xE6, 50},
+        {"\\ with Ctrl", SDL_SCANCODE_MINUS, altGrCtrl, "\\", SDL_SCANCODE_RALT, '\\',
+         scan::minus},
+        {"{ with Ctrl", SDL_SCANCODE_7, altGrCtrl, "{", SDL_SCANCODE_RALT, '{', 8},
+        {"€", SDL_SCANCODE_E, altGrX11, "\xE2\x82\xAC", SDL_SCANCODE_RALT, -1, 0},
+        {"€ with Ctrl", SDL_SCANCODE_E, altGrCtrl, "\xE2\x82\xAC", SDL_SCANCODE_RALT, -1, 0},
+    };
+    for (const Case& c : cases) {
+        platform::Pc pc;
+        components::KeyboardHandler handler(pc);
+        InputTranslator t = synced();
+        if (c.modifier != 0) t.keyDown(c.modifier, c.mods, false, "");
+        if (c.mods & KMOD_LCTRL) t.keyDown(SDL_SCANCODE_LCTRL, c.mods, false, "");
+        t.keyDown(c.scancode, c.mods, false, c.text);
+        t.keyUp(c.scancode);
+        if (c.modifier != 0) t.keyUp(c.modifier);
+        if (c.mods & KMOD_LCTRL) t.keyUp(SDL_SCANCODE_LCTRL);
+        for (const KeyEvent& e : t.takeEvents()) handler.keyEvent(e);
+        // A Shift press also leaves its own extra key, which the editing practice watches.
+        std::vector<uint16_t> typed;
+        for (uint16_t word = 0; pc.bios.keyBuffer.pop(word);)
+            if (word != scan::leftShift << 8 && word != scan::rightShift << 8) typed.push_back(word);
+        if (c.expected < 0) {
+            EXPECT_TRUE(typed.empty()) << c.name << ": typed " << (typed.front() & 0xFF);
+            continue;
+        }
+        ASSERT_EQ(typed.size(), 1u) << c.name;
+        EXPECT_EQ(typed[0] & 0xFF, c.expected) << c.name;
+        EXPECT_EQ(typed[0] >> 8, c.expectedScan) << c.name;
+    }
 }
 
 } // namespace

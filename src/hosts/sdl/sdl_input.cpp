@@ -124,8 +124,11 @@ void InputTranslator::keyDown(int scancode, uint16_t mods, bool repeat,
     const auto key = pcKeyForScancode(scancode);
     if (!key) return;
     // With Ctrl or the left Alt held the handler makes the key's code itself (Alt+letter,
-    // Ctrl+letter); otherwise the layout's text says what the key types.
-    if (!followingText.empty() && !ctrl && !leftAlt) {
+    // Ctrl+letter); otherwise the layout's text says what the key types. AltGr is the right
+    // Alt, which some systems report with Ctrl held too: its text is the layout's third
+    // character of the key (@ on Q, \ on the sharp s of a German keyboard).
+    const bool altGr = (mods & (KMOD_RALT | KMOD_MODE)) != 0 && !leftAlt;
+    if (!followingText.empty() && ((!ctrl && !leftAlt) || altGr)) {
         press(key->scan, key->extended, KeyEvent::textFollows, repeat);
         typeText(followingText, true);
     } else {
