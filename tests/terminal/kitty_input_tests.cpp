@@ -148,6 +148,10 @@ TEST(KittyInput, TextOfTheTerminalsLayout) {
             {"\x1b[228:196:39;2u", "+LShift +s40#8E -LShift"},
             {"\x1b[228::39;2u", "+LShift +s40#8E -LShift"},
             {"\x1b[228::39;65u", "L40 +s40#8E"},
+            // the extra key beside the left Shift: < and >, | with AltGr
+            {"\x1b[60u", "+s86'<'"},
+            {"\x1b[60:62;2u", "+LShift +s86'>' -LShift"},
+            {"\x1b[60;;124u", "+s86'|'"},
             // French: the digit row types symbols, Shift the digits
             {"\x1b[38::49u", "+s2'&'"},
             {"\x1b[38:49:49;2u", "+LShift +s2'1' -LShift"},

@@ -168,6 +168,10 @@ std::optional<KittyPcKey> kittyPcKey(uint32_t code, uint32_t baseLayoutKey) {
     // other keys are the key at the same place on the PC-101 layout, else the US key of their
     // character, else no key at all (typed without a key, as with the PC's Alt+keypad).
     const auto ascii = [](uint32_t c) { return c >= 0x20 && c <= 0x7E; };
+    // No key of the PC-101 layout types < unshifted: a key that does is the extra key of
+    // 102-key keyboards, between the left Shift and Z (Y on a German keyboard).
+    if (code == '<' && (baseLayoutKey == 0 || baseLayoutKey == '<'))
+        return KittyPcKey{Role::text, KeyStroke{scan::iso102, false, KeyEvent::fromLayout, 0}};
     const bool letter = (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
     if (letter) return KittyPcKey{Role::text, *printableKey(static_cast<uint8_t>(code))};
     if (ascii(baseLayoutKey))
