@@ -148,6 +148,44 @@ TEST_F(CoursecCommand, TheStartScreensMarkerChoosesTheEditionChecked) {
     EXPECT_EQ(err_.find("page 116 is missing"), std::string::npos) << err_;
 }
 
+TEST_F(CoursecCommand, CompareListsWhatOneEditionLacksAndEveryOverflowingText) {
+    fs::create_directories(dir_ / "us");
+    fs::create_directories(dir_ / "de");
+    writeSource("us/08-closing.course", "module 8\n"
+                                        "include menu.part\n"
+                                        "unit 1 at 1,1 size 1x20 colour 15 on 1\n"
+                                        "|The end\n"
+                                        "text 40 size 1x5\n"
+                                        "|Ready\n"
+                                        "page 1: 1\n"
+                                        "page 2: 2\n");
+    writeSource("us/menu.part", "unit 2 at 6,5 size 1x10 colour 7 on 1\n|Menu\n");
+    writeSource("us/notes.txt", "not a module\n");
+    writeSource("de/08-closing.course", "module 8\n"
+                                        "unit 1 at 1,1 size 1x20 colour 15 on 1\n"
+                                        "|Das Ende des Kurses ist da\n"
+                                        "unit 3 at 2,1 size 2x5 colour 15 on 1\n"
+                                        "|Eins\n|Zwei\n|Drei\n"
+                                        "page 1: 1\n"
+                                        "page 3: 3\n");
+    writeSource("de/09-start.course", "module 9\n");
+    const std::string us = (dir_ / "us").string(), de = (dir_ / "de").string();
+    EXPECT_EQ(run({"compare", us, de}), pcp::coursec::exitFailed) << err_;
+    const std::string deFile = (dir_ / "de" / "08-closing.course").string();
+    EXPECT_EQ(out_, deFile + ":3:22: text is 26 characters wide; the unit is 20\n" +
+                        deFile + ":7:1: more text lines than the unit's height 2\n" +
+                        "coursec: module 8: page 2 is only in " + us + "\n" +
+                        "coursec: module 8: page 3 is only in " + de + "\n" +
+                        "coursec: module 8: unit 2 is only in " + us + "\n" +
+                        "coursec: module 8: unit 3 is only in " + de + "\n" +
+                        "coursec: module 8: text 40 is only in " + us + "\n" +
+                        "coursec: module 9 is only in " + de + "\n");
+    EXPECT_EQ(run({"compare", us, us}), pcp::coursec::exitOk) << err_;
+    EXPECT_EQ(run({"compare", us}), pcp::coursec::exitUsage);
+    EXPECT_EQ(run({"compare", us, (dir_ / "nowhere").string()}), pcp::coursec::exitFailed);
+    EXPECT_NE(err_.find("is not a directory of course sources"), std::string::npos) << err_;
+}
+
 TEST_F(CoursecCommand, CheckRefusesAModuleGivenTwice) {
     const std::string a = writeSource("a.course", menuModule);
     const std::string b = writeSource("b.course", "# again\nmodule 8\n");

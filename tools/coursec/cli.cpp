@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "coursec/cli.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "coursec/compare.h"
 #include "coursec/course_build.h"
 #include "coursec/show.h"
 #include "platform/video.h"
@@ -20,7 +22,8 @@ namespace {
 
 constexpr const char* usageText = "usage: coursec build --out DIR FILE...\n"
                                   "       coursec check FILE...\n"
-                                  "       coursec show [--mono] [--png FILE] MODULE PAGE FILE...\n";
+                                  "       coursec show [--mono] [--png FILE] MODULE PAGE FILE...\n"
+                                  "       coursec compare DIR DIR\n";
 
 int usage(std::ostream& err, const std::string& problem) {
     err << "coursec: " << problem << "\n" << usageText;
@@ -169,6 +172,50 @@ int show(std::span<const std::string> args, std::ostream& out, std::ostream& err
     return exitOk;
 }
 
+// The *.course files of an edition's directory, in name order.
+bool editionSources(const std::string& dir, std::vector<std::string>& paths, std::ostream& err) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+        err << "coursec: " << dir << " is not a directory of course sources\n";
+        return false;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+        if (entry.path().extension() == ".course") paths.push_back(entry.path().string());
+    if (ec) {
+        err << "coursec: cannot read " << dir << ": " << ec.message() << "\n";
+        return false;
+    }
+    std::sort(paths.begin(), paths.end());
+    return true;
+}
+
+// Two editions: every fault of each (texts that overflow their units among them), then what
+// one has and the other lacks. Exit 0 only when there is nothing to report.
+int compare(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    for (const std::string& a : args)
+        if (a.starts_with("--")) return usage(err, "unknown option " + a);
+    if (args.size() != 2) return usage(err, "compare needs two edition directories");
+    CompiledCourse editions[2];
+    bool clean = true;
+    for (int i = 0; i < 2; ++i) {
+        std::vector<std::string> paths;
+        if (!editionSources(args[static_cast<std::size_t>(i)], paths, err)) return exitFailed;
+        std::vector<SourceText> sources;
+        if (!readSources(paths, sources, err)) return exitFailed;
+        editions[i] = compileSources(sources);
+        for (const Diagnostic& d : editions[i].errors) out << formatDiagnostic(d) << "\n";
+        clean = clean && editions[i].errors.empty();
+    }
+    const std::vector<std::string> lines =
+        compareEditions(editions[0], args[0], editions[1], args[1]);
+    for (const std::string& line : lines) out << "coursec: " << line << "\n";
+    if (clean && lines.empty()) {
+        out << "coursec: " << args[0] << " and " << args[1] << " have the same pages and units\n";
+        return exitOk;
+    }
+    return exitFailed;
+}
+
 } // namespace
 
 int runCoursec(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
@@ -178,6 +225,7 @@ int runCoursec(std::span<const std::string> args, std::ostream& out, std::ostrea
     if (command == "build") return build(rest, out, err);
     if (command == "check") return check(rest, out, err);
     if (command == "show") return show(rest, out, err);
+    if (command == "compare") return compare(rest, out, err);
     if (command == "--help" || command == "-h" || command == "help") {
         out << usageText;
         return exitOk;
