@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The coursec command line: build, check and show.
+// The coursec command line: build, check, show and compare.
 #pragma once
 
 #include <ostream>
