@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "hosts/sdl/window_geometry.h"
+#include "hosts/sdl/window_title.h"
+
 namespace pcp::sdl {
 
 namespace {
@@ -33,9 +36,13 @@ bool SdlHost::start(std::string& error) {
     // drivers (tens of megabytes) out of the process and the window quick to open.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    window_ =
-        SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, imageWidth,
-                         imageHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // As large as the desktop comfortably holds, at a whole-number scale.
+    SDL_Rect usable{0, 0, imageWidth, imageHeight};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+    const int scale = openingScale(usable.w, usable.h, borderPixels);
+    window_ = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               imageWidth * scale, imageHeight * scale,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ != nullptr) {
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (renderer_ == nullptr)
@@ -49,7 +56,8 @@ bool SdlHost::start(std::string& error) {
         stop();
         return false;
     }
-    SDL_SetWindowMinimumSize(window_, imageWidth / 2, imageHeight / 2);
+    setWindowTitle(window_, windowTitle);
+    SDL_SetWindowMinimumSize(window_, imageWidth / 4, imageHeight / 4);
     SDL_StartTextInput();
     input_.locks(static_cast<uint16_t>(SDL_GetModState()));
     redrawDue_ = true;
@@ -89,11 +97,7 @@ void SdlHost::poll(platform::Pc& pc) {
         feeder_.key(k.event, k.origin, now);
     feeder_.poll(pc);
     if (input_.takeQuit()) throw platform::QuitRequested();
-    if (input_.takeFullScreenToggle()) {
-        fullScreen_ = !fullScreen_;
-        SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        redrawDue_ = true;
-    }
+    if (input_.takeFullScreenToggle()) toggleFullScreen();
     if (pc.video.generation() != seenGeneration_) {
         seenGeneration_ = pc.video.generation();
         activity = true;
@@ -103,6 +107,21 @@ void SdlHost::poll(platform::Pc& pc) {
         lastActivityUs_ = now;
     else if (now - lastActivityUs_ >= idleAfterUs)
         waitForEvents(pc, now);
+}
+
+void SdlHost::toggleFullScreen() {
+    fullScreen_ = !fullScreen_;
+    if (fullScreen_) {
+        SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+        SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        // Back as it was: without a window manager nobody else would put it there.
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+        SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+    }
+    redrawDue_ = true;
 }
 
 bool SdlHost::pumpEvents() {
@@ -185,12 +204,13 @@ void SdlHost::present(platform::Pc& pc, int64_t nowUs) {
     SDL_UpdateTexture(texture_, nullptr, image.pixels.data(),
                       image.width * static_cast<int>(sizeof(uint32_t)));
 
-    // The largest whole-number scale that fits; the border colour fills the rest.
+    // The screen at the largest whole-number scale that fits, centred; the border colour
+    // fills the rest. Below 1x it is scaled down smoothly rather than cropped.
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    const int scale = std::max(1, std::min(outW / image.width, outH / image.height));
-    SDL_Rect target{(outW - image.width * scale) / 2, (outH - image.height * scale) / 2,
-                    image.width * scale, image.height * scale};
+    const Placement place = placePicture(outW, outH, borderPixels);
+    SDL_SetTextureScaleMode(texture_, place.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_Rect target{place.x, place.y, place.width, place.height};
     const uint32_t borderColour = image.pixels.empty() ? 0 : image.pixels.front();
     SDL_SetRenderDrawColor(renderer_, (borderColour >> 16) & 0xFF, (borderColour >> 8) & 0xFF,
                            borderColour & 0xFF, 0xFF);

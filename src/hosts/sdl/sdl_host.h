@@ -20,8 +20,12 @@ struct SDL_Texture;
 
 namespace pcp::sdl {
 
+// The title names the host keys, the Ctrl+] ones included (a desktop may keep Ctrl+Alt+Del
+// and PrtSc for itself).
 inline constexpr const char* windowTitle =
-    "pcprimer \u2014 PgDn next, PgUp back, Esc menu, Ctrl+S sound, Ctrl+Q quit";
+    "pcprimer \u2014 PgDn next, PgUp back, Esc menu, Ctrl+S sound, Ctrl+Q quit, Alt+Enter full "
+    "screen, Ctrl+] then c/n/s locks, l/r Shift, t Ctrl, a Alt, d Ctrl+Alt+Del, b Break, "
+    "p PrtSc";
 
 class SdlHost : public platform::HostHooks {
   public:
@@ -48,6 +52,7 @@ class SdlHost : public platform::HostHooks {
     int64_t elapsedUs() const;
     bool pumpEvents(); // true when something came
     void paste(bool primarySelection);
+    void toggleFullScreen();
     void present(platform::Pc& pc, int64_t nowUs);
     bool blinkingCells(const platform::Video& video) const;
     void waitForEvents(const platform::Pc& pc, int64_t nowUs);
@@ -60,6 +65,7 @@ class SdlHost : public platform::HostHooks {
     SDL_Texture* texture_ = nullptr;
     bool videoInitialised_ = false;
     bool fullScreen_ = false;
+    int windowedX_ = 0, windowedY_ = 0, windowedWidth_ = 0, windowedHeight_ = 0;
     InputTranslator input_;
     hosts::KeyFeeder feeder_{keyboard_};
     std::chrono::steady_clock::time_point startTime_{};
