@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "course/requirements.h"
 
+#include <cstdint>
 #include <exception>
 
 namespace pcp::course {
@@ -39,6 +40,77 @@ class Checker {
             message = std::string("a check could not run: ") + e.what();
         }
         if (!message.empty()) messages_.push_back(prefix() + message);
+    }
+
+    void check(const PageEntry& e) {
+        std::vector<int> drawn(e.drawnUnits.begin(), e.drawnUnits.end());
+        if (e.drawsTable) {
+            const auto page = data_.pages.find(e.toPage);
+            if (page != data_.pages.end()) drawn.insert(drawn.end(), page->second.begin(),
+                                                        page->second.end());
+        }
+        const auto inside = [](int row, int column, int r, int c, int h, int w) {
+            return row >= r && row < r + h && column >= c && column < c + w;
+        };
+        const auto covered = [&](int row, int column) {
+            for (const ScreenArea& a : e.cleared)
+                if (inside(row, column, a.row, a.column, a.height, a.width)) return true;
+            for (const int number : drawn) {
+                const auto u = data_.units.find(number);
+                if (u != data_.units.end() && inside(row, column, u->second.row,
+                                                     u->second.column, u->second.height,
+                                                     u->second.width))
+                    return true;
+            }
+            return false;
+        };
+        std::vector<DrawnUnit> leftovers(e.leftUnits.begin(), e.leftUnits.end());
+        if (e.leavesTable) {
+            const auto page = data_.pages.find(e.fromPage);
+            if (page != data_.pages.end())
+                for (const int number : page->second)
+                    leftovers.push_back({number, 0});
+        }
+        for (const DrawnUnit& left : leftovers) {
+            const auto it = data_.units.find(left.unit);
+            if (it == data_.units.end()) continue; // reported by the unit lists
+            const ModuleData::Unit& u = it->second;
+            const auto record = data_.records.find(u.textLink > 0 ? u.textLink : left.unit);
+            for (int shift = 0; shift <= left.maxShiftLeft; ++shift)
+                for (int r = 0; r < u.height; ++r)
+                    for (int c = 0; c < u.width; ++c) {
+                        const int row = u.row + r;
+                        const int column = u.column + c - shift;
+                        if (row > 25 || column < 1 || column > 80) continue;
+                        const auto index = static_cast<std::size_t>(r * u.width + c);
+                        const char ch = record != data_.records.end() &&
+                                                index < record->second.text.size()
+                                            ? record->second.text[index]
+                                            : ' ';
+                        const bool blank = ch == ' ' || ch == '\0' || ch == '\xFF';
+                        const bool shows = !blank || u.background != e.background ||
+                                           u.monoBackground != e.monoBackground;
+                        if (!shows || covered(row, column)) continue;
+                        std::string what =
+                            blank ? std::string("background")
+                                  : (ch > ' ' && ch < '\x7F' ? "'" + std::string(1, ch) + "'"
+                                                              : "character " +
+                                                                    std::to_string(
+                                                                        static_cast<uint8_t>(ch)));
+                        std::string message =
+                            prefix() + "page " + std::to_string(e.toPage) + " entered from page " +
+                            std::to_string(e.fromPage) + " leaves unit " +
+                            std::to_string(left.unit) + "'s " + what + " at row " +
+                            std::to_string(row) + ", column " + std::to_string(column) +
+                            (shift > 0 ? " (drawn " + std::to_string(shift) + " columns left)"
+                                       : std::string()) +
+                            " showing: no unit of page " + std::to_string(e.toPage) +
+                            " covers it and the page does not clear it";
+                        if (e.why && *e.why) message += std::string(" (") + e.why + ")";
+                        messages_.push_back(std::move(message));
+                        return; // one cell is enough to show the fault
+                    }
+        }
     }
 
   private:
@@ -131,6 +203,8 @@ std::vector<std::string> checkRequirements(const ModuleData& data,
             checker.check(r);
         for (const RequirementCheck check : list.checks)
             checker.run(check);
+        for (const PageEntry& entry : list.entries)
+            checker.check(entry);
     }
     return messages;
 }

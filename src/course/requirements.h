@@ -49,6 +49,37 @@ struct Requirement {
     const char* why = "";
 };
 
+// A rectangle of the screen: row, column, height, width.
+struct ScreenArea {
+    int row = 0, column = 0, height = 0, width = 0;
+};
+
+// A unit a page's routine draws, at its place or up to `maxShiftLeft` columns left of it (an
+// animation that moves the unit draws it at every place in between).
+struct DrawnUnit {
+    int unit = 0;
+    int maxShiftLeft = 0;
+};
+
+// One way the code enters a page from another page of the module without clearing the whole
+// screen. Whatever the other page may have drawn must not show through: every cell where one
+// of `leftUnits` shows a character, or a background other than the cleared screen's, must lie
+// in an area the entered page's routine blanks (`cleared`) or under a unit it then draws
+// (`drawnUnits`, and the entered page's own table when `drawsTable` is set). What the other
+// page leaves is its table's units when `leavesTable` is set, and `leftUnits`.
+struct PageEntry {
+    int fromPage = 0;
+    bool leavesTable = true;
+    std::span<const DrawnUnit> leftUnits;
+    int toPage = 0;
+    std::span<const ScreenArea> cleared;
+    bool drawsTable = true;
+    std::span<const int> drawnUnits;
+    const char* why = "";
+    // The background of the blanked screen, in the colour and in the monochrome tables.
+    int background = 1, monoBackground = 0;
+};
+
 // A check that needs more than the table above: returns an empty string when the data is fit,
 // else what is wrong.
 using RequirementCheck = std::string (*)(const ModuleData& data);
@@ -57,6 +88,7 @@ struct ModuleRequirements {
     int module = 0;
     std::span<const Requirement> requirements;
     std::span<const RequirementCheck> checks;
+    std::span<const PageEntry> entries = {};
 };
 
 // The lists, one function per part of the course code that has needs.

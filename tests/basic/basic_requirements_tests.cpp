@@ -42,7 +42,10 @@ TEST(BasicRequirements, PicturesMustCarryTheBandsWhereTheDotsRun) {
          "unit 75 at 7,69 size 5x1 colour 7 on 1 blank", "row 7 column 69 must be a light band"},
         {"unit 54 at 19,7 size 1x24", "unit 54 at 19,7 size 2x24", "unit 54"},
         {"page 5: 60 61 62 63 10", "page 5: 60 61 62 10", "prompt A> at row 18"},
-        {"unit 60 at 14,6 size 11x72", "unit 60 at 15,6 size 11x72", "row 25"},
+        {"unit 60 at 14,1 size 11x80", "unit 60 at 15,1 size 11x80", "row 25"},
+        // The frame no wider than it looks: page 14's text shows beside it on page 13.
+        {"unit 60 at 14,1 size 11x80", "unit 60 at 14,4 size 11x77",
+         "page 13 entered from page 14 leaves unit 18's 'O' at row 14, column 3"},
         {"unit 23 at 2,3 size 10x76", "unit 23 at 4,3 size 10x76", "lesson area"},
     };
     for (const Case& c : cases) {

@@ -101,4 +101,64 @@ TEST(Requirements, ACheckThatThrowsBecomesAMessage) {
     EXPECT_EQ(messages[0].rfind("module 6: a check could not run: ", 0), 0u) << messages[0];
 }
 
+// Page 2 is entered from page 1 after blanking rows 1 to 3 only. Page 1 leaves its units
+// 1 and 2 and unit 3, drawn up to 4 columns left of its place; page 2 draws unit 4 over
+// rows 9 to 11, columns 8 to 22.
+TEST(Requirements, APageEnteredFromAnotherMustHideWhatTheOtherLeaves) {
+    using pcp::course::DrawnUnit;
+    using pcp::course::PageEntry;
+    using pcp::course::ScreenArea;
+    struct Case {
+        const char* name;
+        std::string units; // units 1 to 4
+        std::string expected;
+    };
+    const std::string faultAt = "module 7: page 2 entered from page 1 leaves unit ";
+    const std::string tail =
+        " showing: no unit of page 2 covers it and the page does not clear it (coming back)";
+    const std::vector<Case> cases = {
+        {"all covered or cleared",
+         "unit 1 at 2,1 size 2x10 colour 7 on 1\n|abc\n"
+         "unit 2 at 10,8 size 1x5 colour 7 on 1\n|xyz\n"
+         "unit 3 at 11,12 size 1x4 colour 7 on 1\n|wxyz\n",
+         ""},
+        {"a character outside both",
+         "unit 1 at 2,1 size 2x10 colour 7 on 1\n|abc\n"
+         "unit 2 at 10,6 size 1x5 colour 7 on 1\n|xyz\n"
+         "unit 3 at 11,12 size 1x4 colour 7 on 1\n|wxyz\n",
+         faultAt + "2's 'x' at row 10, column 6" + tail},
+        {"blank cells in the screen's colours do not show",
+         "unit 1 at 2,1 size 2x10 colour 7 on 1\n|abc\n"
+         "unit 2 at 10,1 size 1x10 colour 7 on 1\n|       xyz\n"
+         "unit 3 at 11,12 size 1x4 colour 7 on 1\n|wxyz\n",
+         ""},
+        {"a blank cell in another colour shows",
+         "unit 1 at 2,1 size 2x10 colour 7 on 1\n|abc\n"
+         "unit 2 at 10,1 size 1x10 colour 7 on 4 blank\n"
+         "unit 3 at 11,12 size 1x4 colour 7 on 1\n|wxyz\n",
+         faultAt + "2's background at row 10, column 1" + tail},
+        {"a unit drawn further left shows where it went",
+         "unit 1 at 2,1 size 2x10 colour 7 on 1\n|abc\n"
+         "unit 2 at 10,8 size 1x5 colour 7 on 1\n|xyz\n"
+         "unit 3 at 11,10 size 1x4 colour 7 on 1\n|wxyz\n",
+         faultAt + "3's 'w' at row 11, column 7 (drawn 3 columns left)" + tail},
+    };
+    const ScreenArea cleared[] = {{1, 1, 3, 80}};
+    const DrawnUnit alsoLeft[] = {{3, 4}};
+    const PageEntry entries[] = {{.fromPage = 1,
+                                  .leftUnits = alsoLeft,
+                                  .toPage = 2,
+                                  .cleared = cleared,
+                                  .why = "coming back"}};
+    const ModuleRequirements lists[] = {{7, {}, {}, entries}};
+    for (const Case& c : cases) {
+        const std::string data = "module 7\n" + c.units +
+                                 "unit 4 at 9,8 size 3x15 colour 7 on 1 blank\n"
+                                 "page 1: 1 2\npage 2: 4\n";
+        const auto messages = pcp::course::checkRequirements(compile(data), lists);
+        EXPECT_EQ(messages.empty() ? std::string() : messages.front(), c.expected) << c.name;
+        EXPECT_LE(messages.size(), 1u) << c.name;
+    }
+}
+
 } // namespace

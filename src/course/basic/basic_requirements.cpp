@@ -209,10 +209,32 @@ constexpr Requirement requirements[] = {
     {Kind::record, 54, 1, 1, 1, 70, 0, 0, 0, "DOS's answer to a wrong command"},
 };
 constexpr RequirementCheck checks[] = {bandsCheck, lessonAreaCheck, rowsCheck, promptCheck};
+
+// Pages that follow one another blank only the lesson area (rows 1 to 12) or the lower part
+// of the picture (rows 17 to 25) and draw the rest over what the page before left.
+constexpr ScreenArea lessonArea[] = {{1, 1, 12, 80}};
+constexpr ScreenArea lowerPart[] = {{17, 1, 9, 80}};
+constexpr DrawnUnit lowerOf2[] = {{5}};
+constexpr DrawnUnit lowerOf3[] = {{6}};
+constexpr int drawsUnit5[] = {5};
+constexpr int drawsUnit6[] = {6};
+constexpr int drawsUnit19[] = {19};
+constexpr PageEntry entries[] = {
+    {.fromPage = 14, .toPage = 13, .cleared = lessonArea,
+     .why = "coming back from page 14, page 13 blanks only the lesson area"},
+    {.fromPage = 12, .toPage = 13, .cleared = lessonArea, .drawsTable = false,
+     .drawnUnits = drawsUnit19, .why = "page 13 after page 12 shows unit 19 alone"},
+    {.fromPage = 2, .leavesTable = false, .leftUnits = lowerOf2, .toPage = 3,
+     .cleared = lowerPart, .drawsTable = false, .drawnUnits = drawsUnit6,
+     .why = "the picture runs on from page 2 to page 3"},
+    {.fromPage = 3, .leavesTable = false, .leftUnits = lowerOf3, .toPage = 2,
+     .cleared = lowerPart, .drawsTable = false, .drawnUnits = drawsUnit5,
+     .why = "the picture runs on from page 3 to page 2"},
+};
 } // namespace
 
 ModuleRequirements basicRequirements() {
-    return {7, requirements, checks};
+    return {7, requirements, checks, entries};
 }
 
 } // namespace pcp::course

@@ -333,10 +333,51 @@ constexpr Requirement dosList[] = {
 
 constexpr RequirementCheck dosChecks[] = {messagesCheck, picturesCheck, animationCheck,
                                           lessonAreaCheck};
+
+// Pages 6 to 11 turn into one another without clearing the screen: each blanks the right-hand
+// panel and the bottom band and draws the rest of its picture over what the page before left.
+constexpr ScreenArea sidePanels[] = {{5, 43, 12, 37}, {17, 1, 9, 80}};
+// What each page's animation draws besides its table: page 7's drive light, off again at the
+// end of every cycle (unit 15), page 9's drive names, and page 8, which draws no table: its
+// diskette drifting 20 columns to the left over the system unit of the page before, the texts
+// it ends with and the blinking light.
+constexpr DrawnUnit page7Animation[] = {{15}};
+constexpr DrawnUnit page9Animation[] = {{65}, {66}, {31}, {32}, {15}};
+constexpr DrawnUnit page8Drawing[] = {{21}, {22, 19}, {23, 20}, {24, 20}, {60}, {61},
+                                      {62}, {25}, {26}, {63}, {64}, {15}};
+// Page 8 keeps the system unit (unit 11, with drive A's light off) that the page before drew.
+constexpr DrawnUnit page7BesidesSystemUnit[] = {{18}, {19}, {20}, {12}};
+constexpr DrawnUnit page9BesidesSystemUnit[] = {{27}, {28}, {33}, {12}, {65}, {66}, {31}, {32}};
+constexpr int page7Draws[] = {15};
+constexpr int page9Draws[] = {15};
+constexpr int page8Draws[] = {21, 22, 23, 24, 60, 61, 62, 25, 26, 63, 64};
+constexpr const char* sideBySide = "pages 6 to 11 blank only the side panels between them";
+constexpr PageEntry dosEntries[] = {
+    {.fromPage = 6, .toPage = 7, .cleared = sidePanels, .drawnUnits = page7Draws,
+     .why = sideBySide},
+    {.fromPage = 7, .leftUnits = page7Animation, .toPage = 6, .cleared = sidePanels,
+     .why = sideBySide},
+    {.fromPage = 7, .leavesTable = false, .leftUnits = page7BesidesSystemUnit, .toPage = 8,
+     .cleared = sidePanels, .drawsTable = false, .drawnUnits = page8Draws, .why = sideBySide},
+    {.fromPage = 8, .leavesTable = false, .leftUnits = page8Drawing, .toPage = 7,
+     .cleared = sidePanels, .drawnUnits = page7Draws,
+     .why = "the drifting diskette may be anywhere on its way when the page is left"},
+    {.fromPage = 8, .leavesTable = false, .leftUnits = page8Drawing, .toPage = 9,
+     .cleared = sidePanels, .drawnUnits = page9Draws,
+     .why = "the drifting diskette may be anywhere on its way when the page is left"},
+    {.fromPage = 9, .leavesTable = false, .leftUnits = page9BesidesSystemUnit, .toPage = 8,
+     .cleared = sidePanels, .drawsTable = false, .drawnUnits = page8Draws,
+     .why = "page 9's drive names are left lit in either state"},
+    {.fromPage = 9, .leftUnits = page9Animation, .toPage = 10, .cleared = sidePanels,
+     .why = sideBySide},
+    {.fromPage = 10, .toPage = 9, .cleared = sidePanels, .drawnUnits = page9Draws,
+     .why = sideBySide},
+    {.fromPage = 10, .toPage = 11, .cleared = sidePanels, .why = sideBySide},
+};
 } // namespace
 
 ModuleRequirements dosRequirements() {
-    return {6, dosList, dosChecks};
+    return {6, dosList, dosChecks, dosEntries};
 }
 
 } // namespace pcp::course
