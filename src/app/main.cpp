@@ -72,12 +72,24 @@ bool displayAvailable() {
     return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-// Runs the course until it ends or the user quits.
-void runCourse(pcp::course::Course& course) {
+// Runs the course until it ends or the user quits; false when faulty course data stopped it
+// before it could show its own stop message.
+bool runCourse(pcp::course::Course& course) {
     try {
         course.startProgram();
     } catch (const pcp::platform::QuitRequested&) {
+    } catch (const pcp::platform::CourseDataFailure&) {
+        return false;
     }
+    return true;
+}
+
+// The faults found in the course data, one line each, once the host has the screen back; the
+// exit status of the run.
+int finish(pcp::platform::Pc& pc, bool ran) {
+    for (const std::string& line : pc.takeDataErrors())
+        std::cerr << "pcprimer: course data: " << line << "\n";
+    return ran ? 0 : 1;
 }
 
 bool readWholeFile(const std::string& path, std::string& out) {
@@ -202,12 +214,9 @@ int main(int argc, char** argv) {
                                       &components.keyboard, font.get());
         host.setPrinterDestination(destination);
         pc.setHost(&host);
-        try {
-            course.startProgram();
-        } catch (const pcp::platform::QuitRequested&) {
-        }
+        const bool ran = runCourse(course);
         std::cout.flush();
-        return 0;
+        return finish(pc, ran);
     }
 
 #if PCPRIMER_WITH_SDL
@@ -226,10 +235,10 @@ int main(int argc, char** argv) {
         if (window.start(why)) {
             ExtrasHost host(window, lpPrinter.get());
             pc.setHost(&host);
-            runCourse(course);
+            const bool ran = runCourse(course);
             pc.setHost(nullptr);
             window.stop();
-            return 0;
+            return finish(pc, ran);
         }
         std::cerr << "pcprimer: " << why << "; using the terminal\n";
     }
@@ -254,8 +263,8 @@ int main(int argc, char** argv) {
 #endif
     host.setHeld([&terminal] { return terminal.courseHeld(); });
     pc.setHost(&host);
-    runCourse(course);
+    const bool ran = runCourse(course);
     pc.setHost(nullptr);
     terminal.stop();
-    return 0;
+    return finish(pc, ran);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/file_store.h"
@@ -17,9 +18,12 @@ class TableLoader {
     // file name, or a file larger than the table (or of odd length) leave status non-zero and
     // the table untouched. A shorter file leaves the rest of the table zero.
     void loadTable(std::string_view name, std::span<int16_t> table, int16_t& status);
+    // Why the last load failed ("missing", "larger than its table"), empty after a good one.
+    const std::string& loadError() const { return error_; }
 
   private:
     platform::FileStore& files_;
+    std::string error_;
 };
 
 } // namespace pcp::components

@@ -128,6 +128,12 @@ void TextReader::call() {
     }
 }
 
+std::string TextReader::archiveName(int moduleIndex) const {
+    std::string name = namePattern_;
+    name[name.find('#')] = static_cast<char>('0' + std::clamp(moduleIndex, 0, 9));
+    return name;
+}
+
 bool TextReader::openModuleText(int moduleIndex) {
     // Whatever happens, the archive open before is gone, and views into it with it.
     open_ = false;
@@ -137,9 +143,7 @@ bool TextReader::openModuleText(int moduleIndex) {
         openError_ = "module index " + std::to_string(moduleIndex) + " out of range";
         return false;
     }
-    std::string name = namePattern_;
-    name[name.find('#')] = static_cast<char>('0' + moduleIndex);
-
+    const std::string name = archiveName(moduleIndex);
     std::vector<uint8_t> bytes;
     const platform::FileError result = files_.read(name, maxArchiveBytes_, bytes);
     if (result != platform::FileError::none) {

@@ -63,6 +63,9 @@ class Course {
     // --- pages, units and course data
     void openModuleTextCall();
     void loadModuleTables();
+    // "C<d>PGTBL.COL" and the like for the current module and display.
+    std::string tableFileName(const char* kind) const;
+    void refuseBackwardTitleLinks();
     void showPage();
     void readUnit();
     void drawUnitCall();

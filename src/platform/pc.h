@@ -8,6 +8,8 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/bios.h"
 #include "platform/course_clock.h"
@@ -26,6 +28,13 @@ class Pc;
 class QuitRequested : public std::exception {
   public:
     const char* what() const noexcept override { return "quit requested"; }
+};
+
+// Raised when the course must stop for faulty course data and cannot even show its own stop
+// message; main reports the data errors and exits 1.
+class CourseDataFailure : public std::exception {
+  public:
+    const char* what() const noexcept override { return "course data failure"; }
 };
 
 class HostHooks {
@@ -84,6 +93,12 @@ class Pc {
     bool playMusic(std::string_view music);
     MusicState music;
 
+    // Faults found in the course data, one line each naming the file ("C8DUTBL.COL: ...");
+    // main writes them on standard error once the host has given the screen back.
+    void reportDataError(std::string line) { dataErrors_.push_back(std::move(line)); }
+    std::vector<std::string> takeDataErrors() { return std::exchange(dataErrors_, {}); }
+    bool dataErrorsReported() const { return !dataErrors_.empty(); }
+
     // Notes and pauses a music string would queue (up to a fault); changes nothing.
     int musicEntries(std::string_view text) const;
     // Background queue entries still free now: what can be queued without waiting.
@@ -96,6 +111,7 @@ class Pc {
     HostHooks* host_ = nullptr;
     int64_t nowUs_ = 0;
     bool polling_ = false;
+    std::vector<std::string> dataErrors_;
     std::string expansion_;
     std::size_t expansionPos_ = 0;
 };

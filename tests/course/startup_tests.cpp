@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/course_rig.h"
 
@@ -138,13 +139,22 @@ TEST(DisplayCheck, ByEquipmentByte) {
     }
 }
 
-TEST(StartUp, ABrokenStartTextStopsOnABlankScreen) {
+TEST(StartUp, ABrokenStartTextEndsTheProgramNamingTheFile) {
+    // Without its text the course cannot even show its stop message.
     StartRig rig;
     rig.files.put("C8TEXT.DAT", std::string_view("PCPTEXT"));
-    rig.start(2);
-    EXPECT_EQ(rig.comp.keyboard.bytes.mode, 6);
-    EXPECT_EQ(rig.course.st.messageLineCount, 0);
-    for (int r = 1; r <= 25; ++r) EXPECT_EQ(rig.row(r), std::string(80, ' ')) << "row " << r;
+    bool failed = false;
+    rig.host.stopAt(2);
+    try {
+        rig.course.startProgram();
+    } catch (const platform::CourseDataFailure&) {
+        failed = true;
+    } catch (const platform::QuitRequested&) {
+    }
+    EXPECT_TRUE(failed) << "the course ran on without its text";
+    const std::vector<std::string> errors = rig.pc.takeDataErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("C8TEXT.DAT: ", 0), 0u) << errors[0];
 }
 
 TEST(StartUp, SetsThePrinterTimeoutAndThrowsAwayKeysOfTheStartScreens) {

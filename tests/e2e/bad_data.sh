@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Damaged course data: a broken component image stops start-up with a plain error; a broken
-# table or text file ends in the course's own stop message, after which keys do nothing; a
+# table or text file ends in the course's own stop message, after which keys do nothing, and
+# every data error names its file on standard error; a
 # 40-column display gets the course's message; a bad script exits 2 naming its line.
 source "$(dirname "$0")/lib.sh" "$@"
 GOOD=$DATA
@@ -45,8 +46,11 @@ expect_status 0
 expect_line "state module 1 page 1 mode 6 sound 0"
 [ "$(block 1 screen)" = "$(block 2 screen)" ] || { echo "FAIL: keys changed the stop screen"; failures=$((failures + 1)); }
 [ -n "$(block 1 screen | tr -d ' \n')" ] || { echo "FAIL: the stop message is empty"; failures=$((failures + 1)); }
+[ "$(cat "$OUT/oversized_table.err")" = "pcprimer: course data: C0DUTBL.COL: larger than its table of 3080 bytes" ] ||
+    { echo "FAIL: the table error: $(cat "$OUT/oversized_table.err")"; failures=$((failures + 1)); }
 
-# The start screens' text archive cut short: a cleared screen, nothing more.
+# The start screens' text archive cut short: not even the stop message can be read, so the
+# program ends with one line naming the file.
 damaged truncated-text
 head -c 40 "$GOOD/C8TEXT.DAT" >"$DATA/C8TEXT.DAT"
 run truncated_text <<'S'
@@ -54,9 +58,24 @@ wait 1
 state
 screen
 S
+expect_status 1
+[ "$(wc -l <"$OUT/truncated_text.err")" -eq 1 ] && grep -q "C8TEXT.DAT" "$OUT/truncated_text.err" ||
+    { echo "FAIL: the error is not one line naming C8TEXT.DAT"; cat "$OUT/truncated_text.err"; failures=$((failures + 1)); }
+
+# A title unit linking back to an earlier one (unit 5 to 1): refused with the stop message,
+# and the program still answers (the script runs to its end).
+damaged title-link
+printf '\x01\x00' | dd of="$DATA/C8DUTBL.COL" bs=1 seek=$(((4 * 7 + 6) * 2)) conv=notrunc status=none
+run title_link <<'S'
+wait 30
+state
+screen
+S
 expect_status 0
 expect_line "state module 9 page 1 mode 6 sound 0"
-[ -z "$(block 1 screen | tr -d ' \n')" ] || { echo "FAIL: the screen is not blank"; failures=$((failures + 1)); }
+[ -n "$(block 1 screen | tr -d ' \n')" ] || { echo "FAIL: no stop message for the title link"; failures=$((failures + 1)); }
+grep -q "C8DUTBL.COL: title unit 5 links back to 1" "$OUT/title_link.err" ||
+    { echo "FAIL: the title link error does not name C8DUTBL.COL"; cat "$OUT/title_link.err"; failures=$((failures + 1)); }
 
 DATA=$GOOD
 run display40 --display 40 <<'S'

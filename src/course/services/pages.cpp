@@ -17,27 +17,35 @@ void Course::openModuleTextCall() {
     reader.block[0] = 1;
     reader.block[1] = static_cast<int16_t>(st.currentModule - 1);
     reader.call();
-    if (reader.block[1] != 0) fatalStop();
+    if (reader.block[1] != 0) {
+        pc.reportDataError(reader.openError());
+        fatalStop();
+    }
+}
+
+std::string Course::tableFileName(const char* kind) const {
+    const bool mono = (pc.bios.equipmentByte & platform::equipment::videoMask) ==
+                      platform::equipment::mono80;
+    const std::string number = std::to_string(st.currentModule - 1);
+    return std::string("C") + number.back() + kind + (mono ? ".MON" : ".COL");
 }
 
 void Course::loadModuleTables() {
     int16_t status = 0;
-    const bool mono = (pc.bios.equipmentByte & platform::equipment::videoMask) ==
-                      platform::equipment::mono80;
-    const std::string extension = mono ? "MON" : "COL";
-    const std::string number = std::to_string(st.currentModule - 1);
-    const char digit = number.back();
-
-    comp.tableLoader.loadTable(std::string("C") + digit + "PGTBL." + extension,
-                               st.pageTableWords, status);
-    const std::string unitTableName = std::string("C") + digit + "DUTBL." + extension;
-    if (status != 0) fatalStop();
+    const auto refused = [this](const std::string& name) {
+        pc.reportDataError(name + ": " + comp.tableLoader.loadError());
+        fatalStop();
+    };
+    const std::string pageTableName = tableFileName("PGTBL");
+    comp.tableLoader.loadTable(pageTableName, st.pageTableWords, status);
+    if (status != 0) refused(pageTableName);
 
     // The unit file holds the records' words back to back; it is read into a word table of
     // the same size and then taken apart, so nothing relies on the struct's layout.
+    const std::string unitTableName = tableFileName("DUTBL");
     std::array<int16_t, unitTableUnits * 7> words{};
     comp.tableLoader.loadTable(unitTableName, words, status);
-    if (status != 0) fatalStop();
+    if (status != 0) refused(unitTableName);
     for (int u = 0; u < unitTableUnits; ++u) {
         const int16_t* w = &words[u * 7];
         st.unitTableRecords[u] = UnitRecord{w[0], w[1], w[2], w[3], w[4], w[5], w[6]};
@@ -91,6 +99,15 @@ void Course::readMessageText() {
 }
 
 void Course::fatalStop() {
+    // Without its own stop message the course has nothing to show: the program ends, and the
+    // data errors say why.
+    if (st.messageLineCount <= 0) {
+        const int16_t startModule = 9;
+        if (!pc.dataErrorsReported())
+            pc.reportDataError(comp.textReader.archiveName(startModule - 1) +
+                               ": the stop message cannot be read");
+        throw platform::CourseDataFailure();
+    }
     clearScreen();
     st.keyboardMode = 6;
     setKeyboardMode();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Start-up: the shared state, the start screens with their checks, then the dispatch loop.
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -15,6 +16,8 @@ constexpr std::array<int16_t, moduleCount> pageCountData = {2, 8, 15, 9, 32, 23,
 // The built-in resident routines answer at these far addresses.
 constexpr uint16_t handlerSegment = 0xF000, handlerOffset = 0xE987;
 constexpr uint16_t loaderSegment = 0xC800, loaderOffset = 0x0010;
+// Units 1 to 17 of the start screens' table make the scrolling title.
+constexpr int titleUnits = 17;
 } // namespace
 
 Course::Course(platform::Pc& pcRef, components::Components& components)
@@ -49,6 +52,7 @@ void Course::startProgram() {
 void Course::startCourse() {
     openModuleTextCall();
     loadModuleTables();
+    refuseBackwardTitleLinks();
 
     const uint8_t video = pc.bios.equipmentByte & platform::equipment::videoMask;
     if ((video & 0x20) == 0) {
@@ -100,18 +104,35 @@ void Course::startCourse() {
     if (st.foreignEdition) st.menuPage(3) = static_cast<int16_t>(st.menuPage(3) + 1);
 }
 
+// The title's units are counted by number, and a link moves the count on to it: a link back
+// to an earlier unit would count for ever. The stop message says the data is damaged.
+void Course::refuseBackwardTitleLinks() {
+    for (int unit = 1; unit <= titleUnits; ++unit) {
+        const int16_t link = st.unitTable(unit).textLink;
+        if (link <= 0 || link >= unit) continue;
+        pc.reportDataError(tableFileName("DUTBL") + ": title unit " + std::to_string(unit) +
+                           " links back to " + std::to_string(link));
+        st.unitNumber = st.pageTable(6, 2);
+        readMessageText();
+        fatalStop();
+    }
+}
+
 void Course::introScroll() {
     st.waitLength = 0.06f;
     st.unitNumber = st.pageTable(1, 1);
     readUnit();
     const int r1 = st.unitRow;
     auto& block = writerBlock();
-    // The counter is unitNumber itself: a linked unit moves it on to the link.
+    // A linked unit moves the count on to its link; a link backwards (refused at start-up)
+    // could only move it on by one, so the loop always ends.
     const auto drawFrom = [&](int first, int shift) {
-        for (st.unitNumber = static_cast<int16_t>(first); st.unitNumber <= 17; ++st.unitNumber) {
+        for (int unit = first; unit <= titleUnits;) {
+            st.unitNumber = static_cast<int16_t>(unit);
             readUnit();
             block[0] = static_cast<int16_t>(st.unitRow - shift);
             drawUnitCall();
+            unit = std::max<int>(unit, st.unitNumber) + 1;
         }
     };
     for (int i = 1; i <= r1 - 1; ++i) {
@@ -119,7 +140,7 @@ void Course::introScroll() {
         waitSeconds();
     }
     int d = r1;
-    for (int i = 2; i <= 17; ++i) {
+    for (int i = 2; i <= titleUnits; ++i) {
         drawFrom(i, d);
         ++d;
         waitSeconds();
