@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/pc.h"
 
+#include <algorithm>
+
 namespace pcp::platform {
 
 void Pc::poll() {
@@ -21,9 +23,12 @@ void Pc::poll() {
 }
 
 int64_t Pc::nextChangeUs() const {
+    // A course waits for tones in two ways only: for the queue to run dry (a tone in the
+    // foreground) or for room in a full queue (music in the background).
     int64_t next = clock.nextTickMicros(nowUs_);
-    const int64_t toneEnd = speaker.queueEndUs();
-    if (toneEnd > nowUs_ && toneEnd < next) next = toneEnd;
+    if (speaker.queueEndUs() > nowUs_) next = std::min(next, speaker.queueEndUs());
+    if (speaker.pending(nowUs_) >= Speaker::backgroundQueueLimit)
+        next = std::min(next, speaker.nextEntryEndUs(nowUs_));
     return next;
 }
 
@@ -39,9 +44,13 @@ uint8_t Pc::readKeyboardFlags() {
 
 std::string Pc::readKey() {
     poll();
-    if (expansionPos_ < expansion_.size()) return std::string(1, expansion_[expansionPos_++]);
+    if (expansionPos_ < expansion_.size()) {
+        ++keysRead_;
+        return std::string(1, expansion_[expansionPos_++]);
+    }
     uint16_t word = 0;
     if (!bios.keyBuffer.pop(word)) return {};
+    ++keysRead_;
     const auto ch = static_cast<char>(word & 0xFF);
     const auto code = static_cast<uint8_t>(word >> 8);
     if (ch != 0) return std::string(1, ch);

@@ -68,10 +68,13 @@ class Pc {
     int64_t nowUs() const { return nowUs_; }
     void setNowUs(int64_t us) { nowUs_ = us; }
 
-    // The next course time at which something the course can see changes without input: the
-    // timer's next tick or the end of the queued tones. A host with nothing to do may sleep
-    // until then, or until input comes.
+    // The next course time at which something the course waits for changes without input:
+    // the timer's next tick, the end of the queued tones, or room in a full music queue. A
+    // host with nothing to do may sleep until then, or until input comes.
     int64_t nextChangeUs() const;
+    // How many keys readKey() has handed out: a key taken is a change the course sees (the
+    // next may be waiting behind it), though no input came.
+    uint64_t keysRead() const { return keysRead_; }
 
     // Polling primitives: each passes through poll() first.
     TimerSnapshot readTimer();
@@ -114,6 +117,7 @@ class Pc {
     std::vector<std::string> dataErrors_;
     std::string expansion_;
     std::size_t expansionPos_ = 0;
+    uint64_t keysRead_ = 0;
 };
 
 } // namespace pcp::platform

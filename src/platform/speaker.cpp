@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace pcp::platform {
 
@@ -24,6 +25,14 @@ int Speaker::pending(int64_t nowUs) const {
         if (last && queued_[i].segment.endUs() > nowUs) ++count;
     }
     return count;
+}
+
+int64_t Speaker::nextEntryEndUs(int64_t nowUs) const {
+    for (std::size_t i = 0; i < queued_.size(); ++i) {
+        const bool last = i + 1 == queued_.size() || queued_[i + 1].part != Part::restOfNote;
+        if (last && queued_[i].segment.endUs() > nowUs) return queued_[i].segment.endUs();
+    }
+    return INT64_MAX;
 }
 
 void Speaker::append(int64_t nowUs, double frequencyHz, int64_t durationUs, Part part) {

@@ -48,6 +48,9 @@ class Speaker {
     int64_t queueEndUs() const { return queueEnd_; }
     // Queue entries queued or sounding at nowUs. A note and the rest after it are one entry.
     int pending(int64_t nowUs) const;
+    // The end of the first queue entry still pending at nowUs, when pending() next drops;
+    // INT64_MAX when nothing is queued past nowUs.
+    int64_t nextEntryEndUs(int64_t nowUs) const;
 
     enum class Part : uint8_t { entry, restOfNote };
     // Appends a segment after everything queued (or at nowUs when the queue has run dry).

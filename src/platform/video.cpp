@@ -23,15 +23,13 @@ void Video::setBlinkEnabled(bool enabled) {
 }
 
 void Video::setAdapter(Adapter adapter) {
+    if (adapter_ != adapter) touch();
     adapter_ = adapter;
-    touch();
 }
 
 void Video::clear() {
-    cells_.fill(Cell{' ', currentAttribute()});
-    cursor_.row = 1;
-    cursor_.column = 1;
-    touch();
+    fill(Rect{1, 1, rows, columns}, ' ', currentAttribute());
+    setCursorPosition(1, 1);
 }
 
 void Video::writeText(int row, int column, std::string_view text) {
@@ -40,32 +38,27 @@ void Video::writeText(int row, int column, std::string_view text) {
 
 void Video::writeText(int row, int column, std::string_view text, uint8_t attr) {
     if (row < 1 || row > rows) return;
-    int col = column;
-    for (char c : text) {
-        if (col > columns) break;
-        if (col >= 1) at(row, col) = Cell{static_cast<uint8_t>(c), attr};
-        ++col;
-    }
-    cursor_.row = row;
-    cursor_.column = std::clamp(col, 1, columns);
-    touch();
+    setCursorPosition(row, putRun(row, column, text, attr));
 }
 
 void Video::putText(int row, int column, std::string_view text, uint8_t attr) {
     if (row < 1 || row > rows) return;
+    putRun(row, column, text, attr);
+}
+
+int Video::putRun(int row, int column, std::string_view text, uint8_t attr) {
     int col = column;
     for (char c : text) {
         if (col > columns) break;
-        if (col >= 1) at(row, col) = Cell{static_cast<uint8_t>(c), attr};
+        if (col >= 1) set(at(row, col), Cell{static_cast<uint8_t>(c), attr});
         ++col;
     }
-    touch();
+    return col;
 }
 
 void Video::putCell(int row, int column, Cell cell) {
     if (!onScreen(row, column)) return;
-    at(row, column) = cell;
-    touch();
+    set(at(row, column), cell);
 }
 
 namespace {
@@ -81,33 +74,29 @@ Span clip(const Rect& r) {
 void Video::recolour(const Rect& r, uint8_t attr) {
     const Span s = clip(r);
     for (int y = s.top; y <= s.bottom; ++y)
-        for (int x = s.left; x <= s.right; ++x) at(y, x).attr = attr;
-    touch();
+        for (int x = s.left; x <= s.right; ++x) set(at(y, x), Cell{at(y, x).ch, attr});
 }
 
 void Video::fill(const Rect& r, uint8_t ch, uint8_t attr) {
     const Span s = clip(r);
     for (int y = s.top; y <= s.bottom; ++y)
-        for (int x = s.left; x <= s.right; ++x) at(y, x) = Cell{ch, attr};
-    touch();
+        for (int x = s.left; x <= s.right; ++x) set(at(y, x), Cell{ch, attr});
 }
 
 void Video::scrollUp(const Rect& r, uint8_t attr) {
     const Span s = clip(r);
     if (s.top > s.bottom || s.left > s.right) return;
     for (int y = s.top; y < s.bottom; ++y)
-        for (int x = s.left; x <= s.right; ++x) at(y, x) = at(y + 1, x);
-    for (int x = s.left; x <= s.right; ++x) at(s.bottom, x) = Cell{' ', attr};
-    touch();
+        for (int x = s.left; x <= s.right; ++x) set(at(y, x), at(y + 1, x));
+    for (int x = s.left; x <= s.right; ++x) set(at(s.bottom, x), Cell{' ', attr});
 }
 
 void Video::scrollDown(const Rect& r, uint8_t attr) {
     const Span s = clip(r);
     if (s.top > s.bottom || s.left > s.right) return;
     for (int y = s.bottom; y > s.top; --y)
-        for (int x = s.left; x <= s.right; ++x) at(y, x) = at(y - 1, x);
-    for (int x = s.left; x <= s.right; ++x) at(s.top, x) = Cell{' ', attr};
-    touch();
+        for (int x = s.left; x <= s.right; ++x) set(at(y, x), at(y - 1, x));
+    for (int x = s.left; x <= s.right; ++x) set(at(s.top, x), Cell{' ', attr});
 }
 
 Cell Video::cellAt(int row, int column) const {
@@ -116,8 +105,11 @@ Cell Video::cellAt(int row, int column) const {
 }
 
 void Video::setCursorPosition(int row, int column) {
-    cursor_.row = std::clamp(row, 1, rows);
-    cursor_.column = std::clamp(column, 1, columns);
+    const int r = std::clamp(row, 1, rows);
+    const int c = std::clamp(column, 1, columns);
+    if (r == cursor_.row && c == cursor_.column) return;
+    cursor_.row = r;
+    cursor_.column = c;
     touch();
 }
 
@@ -127,6 +119,7 @@ void Video::setCursorVisible(bool visible) {
 }
 
 void Video::setCursorShape(uint8_t startLine, uint8_t endLine) {
+    if (cursor_.startLine == startLine && cursor_.endLine == endLine) return;
     cursor_.startLine = startLine;
     cursor_.endLine = endLine;
     touch();

@@ -89,8 +89,8 @@ class Video {
     const Cursor& cursor() const { return cursor_; }
 
     const std::array<Cell, rows * columns>& cells() const { return cells_; }
-    // Grows on every change to cells, cursor, colours, border or blink mode; hosts compare it
-    // with the value they last drew.
+    // Grows on every change to cells, cursor, border, blink mode or adapter; a write that
+    // leaves them as they were is no change. Hosts compare it with the value they last drew.
     uint64_t generation() const { return generation_; }
 
   private:
@@ -98,7 +98,15 @@ class Video {
         return row >= 1 && row <= rows && column >= 1 && column <= columns;
     }
     Cell& at(int row, int column) { return cells_[(row - 1) * columns + (column - 1)]; }
+    // Puts the bytes of a row (clipped); answers the column after the last one.
+    int putRun(int row, int column, std::string_view text, uint8_t attr);
     void touch() { ++generation_; }
+    // Writes one cell; only a cell that really changes counts as a change.
+    void set(Cell& cell, Cell value) {
+        if (cell == value) return;
+        cell = value;
+        touch();
+    }
 
     std::array<Cell, rows * columns> cells_{};
     Cursor cursor_{};

@@ -145,5 +145,52 @@ TEST(Video, EveryChangeIsSeenByTheHosts) {
     EXPECT_TRUE(changed());
 }
 
+// The course sets the cursor and writes the same text on every pass of its waiting loops:
+// what changes nothing must not look like a change, or the hosts never sleep.
+TEST(Video, WhatChangesNothingIsNoChange) {
+    struct Case {
+        const char* what;
+        void (*op)(Video&);
+    };
+    const Case cases[] = {
+        {"cursor set where it is", [](Video& v) { v.setCursorPosition(5, 6); }},
+        {"cursor shown again", [](Video& v) { v.setCursorVisible(true); }},
+        {"same cursor shape", [](Video& v) { v.setCursorShape(6, 7); }},
+        {"same text written again", [](Video& v) { v.writeText(5, 1, "C>DIR", 0x1E); }},
+        {"same text put again", [](Video& v) { v.putText(5, 1, "C>DIR", 0x1E); }},
+        {"same cell put again", [](Video& v) { v.putCell(5, 1, Cell{'C', 0x1E}); }},
+        {"blank area filled blank", [](Video& v) { v.fill({10, 1, 5, 80}, ' ', 0x1E); }},
+        {"area recoloured alike", [](Video& v) { v.recolour({10, 1, 5, 80}, 0x1E); }},
+        {"blank area scrolled", [](Video& v) { v.scrollUp({10, 1, 5, 80}, 0x1E); }},
+        {"blank area scrolled down", [](Video& v) { v.scrollDown({10, 1, 5, 80}, 0x1E); }},
+        {"same border", [](Video& v) { v.setBorder(1); }},
+        {"same adapter", [](Video& v) { v.setAdapter(Adapter::colour); }},
+        {"colours chosen", [](Video& v) { v.setColours(2, 3); }},
+    };
+    for (const Case& c : cases) {
+        Video video;
+        video.setColours(14, 1);
+        video.clear();
+        video.setBorder(1);
+        video.writeText(5, 1, "C>DIR");
+        video.setCursorVisible(true);
+        const uint64_t before = video.generation();
+        c.op(video);
+        EXPECT_EQ(video.generation(), before) << c.what;
+    }
+    // ... while a real change is still seen, down to one cell or the cursor moving.
+    Video video;
+    video.writeText(5, 1, "C>DIR", 0x1E);
+    uint64_t before = video.generation();
+    video.writeText(5, 1, "C>DIS", 0x1E);
+    EXPECT_GT(video.generation(), before);
+    before = video.generation();
+    video.writeText(5, 3, "D", 0x1E); // same cell, cursor moves back
+    EXPECT_GT(video.generation(), before);
+    before = video.generation();
+    video.setCursorShape(0, 7);
+    EXPECT_GT(video.generation(), before);
+}
+
 } // namespace
 } // namespace pcp::platform

@@ -75,6 +75,7 @@ void HeadlessHost::press(const ScriptKey& key) {
     e.extended = key.extended;
     e.character = KeyEvent::fromLayout;
     keys_.keyEvent(e);
+    input_ = true;
 }
 
 void HeadlessHost::release(const ScriptKey& key) {
@@ -83,6 +84,7 @@ void HeadlessHost::release(const ScriptKey& key) {
     e.scan = key.scan;
     e.extended = key.extended;
     keys_.keyEvent(e);
+    input_ = true;
 }
 
 void HeadlessHost::releaseLater(int64_t nowUs, std::vector<ScriptKey> keysInOrder) {
@@ -108,10 +110,41 @@ void HeadlessHost::poll(platform::Pc& pc) {
     pc.speaker.takeCommands();
     pc.speaker.takeBells();
 
+    input_ = false;
     releaseDue(pc.nowUs());
     while (next_ < script_.commands.size() && pc.nowUs() >= dueUs_)
         run(pc, script_.commands[next_]);
+    countWakeUps(pc, input_);
     if (next_ >= script_.commands.size() && pc.nowUs() >= dueUs_) throw platform::QuitRequested();
+}
+
+void HeadlessHost::countWakeUps(const platform::Pc& pc, bool input) {
+    if (input) ++wake_.inputs;
+    // What the screen really shows, not what the video memory counts as written.
+    bool screenChanged = false;
+    if (pc.video.generation() != seenGeneration_) {
+        seenGeneration_ = pc.video.generation();
+        const platform::Video& v = pc.video;
+        screenChanged = v.cells() != seen_.cells || v.cursor() != seen_.cursor ||
+                        v.border() != seen_.border || v.blinkEnabled() != seen_.blink;
+        seen_ = SeenScreen{v.cells(), v.cursor(), v.border(), v.blinkEnabled()};
+    }
+    if (screenChanged) ++wake_.screenChanges;
+    if (queueEndUs_ > pc.nowUs() - pollStepUs && queueEndUs_ <= pc.nowUs()) ++wake_.toneEnds;
+    queueEndUs_ = pc.speaker.queueEndUs();
+    const bool quiet = idle_.quiet(pc, input);
+    const bool changed = idle_.lastLookChanged();
+    if (asleepUntilUs_ >= 0) {
+        const bool early = pc.nowUs() < asleepUntilUs_;
+        // A real host would not have run the course until now: only what the course did by
+        // itself, on the screen, shows it had work left when the host went to sleep.
+        if (early && (!changed || (!input && !screenChanged))) return;
+        if (early && !input) ++wake_.workWhileAsleep;
+        asleepUntilUs_ = -1;
+        ++wake_.wakeUps;
+    }
+    if (changed) ++wake_.busyLooks;
+    if (quiet) asleepUntilUs_ = IdleRule::wakeUs(pc);
 }
 
 void HeadlessHost::run(platform::Pc& pc, const ScriptCommand& command) {

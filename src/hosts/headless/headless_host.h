@@ -3,12 +3,14 @@
 // to the keyboard handler and printing what the script asks to see.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ostream>
 #include <vector>
 
 #include "components/keyboard_handler.h"
 #include "course/shell/course_state.h"
+#include "hosts/common/idle_rule.h"
 #include "hosts/headless/script.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
@@ -55,6 +57,20 @@ class HeadlessHost : public platform::HostHooks {
         printer_.downstream = destination;
     }
 
+    // What a real-time host would have done on these polls by the idle rule, counted on
+    // virtual time (nothing sleeps here).
+    struct WakeCount {
+        int64_t wakeUps = 0;       // sleeps ended
+        int64_t busyLooks = 0;     // polls that found something new (the host ran on)
+        int64_t screenChanges = 0; // polls that found the screen changed
+        int64_t inputs = 0;        // polls that delivered keys
+        int64_t toneEnds = 0;      // times the tone queue ran dry
+        // Polls inside a sleep at which the course had changed the screen by itself: work a
+        // real host would have held up until the sleep ended.
+        int64_t workWhileAsleep = 0;
+    };
+    const WakeCount& wakeCount() const { return wake_; }
+
   private:
     void run(platform::Pc& pc, const ScriptCommand& command);
     void output(platform::Pc& pc, const ScriptCommand& command);
@@ -62,6 +78,7 @@ class HeadlessHost : public platform::HostHooks {
     void release(const ScriptKey& key);
     void releaseLater(int64_t nowUs, std::vector<ScriptKey> keysInOrder);
     void releaseDue(int64_t nowUs);
+    void countWakeUps(const platform::Pc& pc, bool input);
 
     Script script_;
     std::ostream& out_;
@@ -76,6 +93,19 @@ class HeadlessHost : public platform::HostHooks {
     int64_t dueUs_ = 0;          // course time at which the next command runs
     std::vector<ScriptKey> heldKeys_; // released in this order at releaseUs_
     int64_t releaseUs_ = 0;
+    bool input_ = false; // keys went to the handler on this poll
+    IdleRule idle_;
+    WakeCount wake_;
+    uint64_t seenGeneration_ = 0;
+    struct SeenScreen {
+        std::array<platform::Cell, platform::Video::rows * platform::Video::columns> cells{};
+        platform::Cursor cursor{};
+        int border = -1;
+        bool blink = false;
+    };
+    SeenScreen seen_;
+    int64_t asleepUntilUs_ = -1; // -1: awake
+    int64_t queueEndUs_ = 0;
 };
 
 } // namespace pcp::hosts

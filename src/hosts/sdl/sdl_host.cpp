@@ -98,15 +98,9 @@ void SdlHost::poll(platform::Pc& pc) {
     feeder_.poll(pc);
     if (input_.takeQuit()) throw platform::QuitRequested();
     if (input_.takeFullScreenToggle()) toggleFullScreen();
-    if (pc.video.generation() != seenGeneration_) {
-        seenGeneration_ = pc.video.generation();
-        activity = true;
-    }
+    const bool quiet = idle_.quiet(pc, activity);
     present(pc, now);
-    if (activity)
-        lastActivityUs_ = now;
-    else if (now - lastActivityUs_ >= idleAfterUs)
-        waitForEvents(pc, now);
+    if (quiet) waitForEvents(pc);
 }
 
 void SdlHost::toggleFullScreen() {
@@ -182,8 +176,10 @@ void SdlHost::paste(bool primarySelection) {
 
 bool SdlHost::blinkingCells(const platform::Video& video) const {
     if (!video.blinkEnabled()) return false;
-    return std::any_of(video.cells().begin(), video.cells().end(),
-                       [](const platform::Cell& c) { return (c.attr & 0x80) != 0; });
+    // A blank that blinks shows nothing blinking.
+    return std::any_of(video.cells().begin(), video.cells().end(), [](const platform::Cell& c) {
+        return (c.attr & 0x80) != 0 && c.ch != ' ' && c.ch != 0 && c.ch != 0xFF;
+    });
 }
 
 void SdlHost::present(platform::Pc& pc, int64_t nowUs) {
@@ -225,10 +221,11 @@ void SdlHost::present(platform::Pc& pc, int64_t nowUs) {
     lastFrameUs_ = nowUs;
 }
 
-void SdlHost::waitForEvents(const platform::Pc& pc, int64_t nowUs) {
+void SdlHost::waitForEvents(platform::Pc& pc) {
     // Nothing the course sees changes before the timer's next tick or the end of the queued
-    // tones; the screen changes at the next blink or a due frame.
-    int64_t wakeUs = std::min(pc.nextChangeUs(), nowUs + maxIdleWaitUs);
+    // tone; the picture changes at the next blink phase of what blinks or a frame still due.
+    const int64_t nowUs = pc.nowUs();
+    int64_t wakeUs = hosts::IdleRule::wakeUs(pc);
     if (blinkingCells(pc.video))
         wakeUs = std::min(wakeUs, (nowUs / blinkHalfPeriodUs + 1) * blinkHalfPeriodUs);
     if (pc.video.cursor().visible)
@@ -237,11 +234,15 @@ void SdlHost::waitForEvents(const platform::Pc& pc, int64_t nowUs) {
         wakeUs = std::min(wakeUs, lastFrameUs_ + frameIntervalUs);
     const int64_t keysDue = feeder_.deadlineUs();
     if (keysDue >= 0) wakeUs = std::min(wakeUs, keysDue);
-    const int timeoutMs = wakeUs <= nowUs ? 0 : static_cast<int>((wakeUs - nowUs + 999) / 1000);
+    // Measured after presenting: the time that took is not slept again.
+    const int timeoutMs = hosts::IdleRule::timeoutMs(elapsedUs(), wakeUs);
+    if (timeoutMs == 0) return;
     // An event that ends the wait stays queued for the next poll.
     SDL_PumpEvents();
     if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
     SDL_WaitEventTimeout(nullptr, timeoutMs);
+    // The course goes on at the time it woke, not at the time it fell asleep.
+    pc.setNowUs(elapsedUs());
 }
 
 } // namespace pcp::sdl

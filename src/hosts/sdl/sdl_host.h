@@ -8,6 +8,7 @@
 #include <string>
 
 #include "hosts/audio/audio_out.h"
+#include "hosts/common/idle_rule.h"
 #include "hosts/common/key_feeder.h"
 #include "hosts/sdl/sdl_input.h"
 #include "platform/keys.h"
@@ -32,8 +33,6 @@ class SdlHost : public platform::HostHooks {
     static constexpr int64_t frameIntervalUs = 1'000'000 / 60;
     static constexpr int64_t blinkHalfPeriodUs = 266'667;  // 16 frames at 60 Hz
     static constexpr int64_t cursorHalfPeriodUs = 133'333; // 8 frames
-    static constexpr int64_t idleAfterUs = 1'000;
-    static constexpr int64_t maxIdleWaitUs = 50'000;
     static constexpr int borderPixels = 16; // as the headless host's pictures
 
     // font null: the built-in one. audio may be null (no sound).
@@ -55,7 +54,7 @@ class SdlHost : public platform::HostHooks {
     void toggleFullScreen();
     void present(platform::Pc& pc, int64_t nowUs);
     bool blinkingCells(const platform::Video& video) const;
-    void waitForEvents(const platform::Pc& pc, int64_t nowUs);
+    void waitForEvents(platform::Pc& pc);
 
     platform::KeyEventSink& keyboard_;
     const render::Font* font_ = nullptr;
@@ -74,8 +73,7 @@ class SdlHost : public platform::HostHooks {
     bool drawnCursor_ = true;
     bool redrawDue_ = true;
     int64_t lastFrameUs_ = -frameIntervalUs;
-    int64_t lastActivityUs_ = 0;
-    uint64_t seenGeneration_ = 0;
+    hosts::IdleRule idle_;
 };
 
 } // namespace pcp::sdl

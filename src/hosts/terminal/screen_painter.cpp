@@ -115,7 +115,9 @@ void ScreenPainter::present(const Video& video, bool blinkVisible, OutputSink& o
     for (int r = 0; r < Video::rows; ++r) {
         for (int c = 0; c < Video::columns; ++c) {
             const std::size_t i = static_cast<std::size_t>(r * Video::columns + c);
-            if (video.blinkEnabled() && (cells[i].attr & 0x80)) blinkingCells_ = true;
+            // A blank that blinks shows nothing blinking: no frames for it.
+            if (video.blinkEnabled() && (cells[i].attr & 0x80) && !looksBlank(cells[i].ch))
+                blinkingCells_ = true;
             const Glyph g = glyphOf(video, cells[i], blinkVisible);
             if (g == shown_[i]) continue;
             moveTo(body, top_ + r + 1, left_ + c + 1);

@@ -128,30 +128,29 @@ void TerminalHost::poll(platform::Pc& pc) {
     if (!started_) return;
 
     if (session::takeQuitSignal()) throw platform::QuitRequested();
+    bool input = false;
     if (session::takeResumed()) {
         measure();
         painter_.invalidate();
+        input = true;
     }
-    if (session::takeResized()) measure();
+    if (session::takeResized()) {
+        measure();
+        input = true;
+    }
     updateHold(now);
     pc.setNowUs(courseUs(now));
 
-    bool activity = readInput(now);
+    input = readInput(now) || input;
     decoder_.expire(now);
     deliver(pc.nowUs());
     if (!courseHeld()) feeder_.poll(pc);
     if ((queriesPending_ || flagsConfirmationDue_) && now - queriesSentUs_ >= queryTimeoutUs)
         queriesPending_ = flagsConfirmationDue_ = false;
 
-    if (pc.video.generation() != seenGeneration_) {
-        seenGeneration_ = pc.video.generation();
-        activity = true;
-    }
+    const bool quiet = idle_.quiet(pc, input);
     present(pc, now);
-    if (activity)
-        lastActivityUs_ = now;
-    else if (now - lastActivityUs_ >= idleAfterUs)
-        waitForInput(pc, now);
+    if (quiet) waitForInput(pc);
 }
 
 bool TerminalHost::readInput(int64_t nowUs) {
@@ -236,28 +235,33 @@ void TerminalHost::present(platform::Pc& pc, int64_t nowUs) {
     lastFrameUs_ = nowUs;
 }
 
-void TerminalHost::waitForInput(const platform::Pc& pc, int64_t nowUs) {
+void TerminalHost::waitForInput(platform::Pc& pc) {
     // Nothing the course can see changes before the timer's next tick or the end of the
-    // queued tones, so an idle course sleeps until then, or until input, a due frame, the
-    // next blink or the decoder's Esc timeout.
-    // The course's own times are course time: held, nothing of the course is due.
-    int64_t wakeUs = nowUs + maxIdleWaitUs;
+    // queued tones (or room in a full queue), so the course sleeps until then, or until
+    // input, a frame still due, the next blink phase when something blinks, or the decoder's
+    // Esc timeout. The cursor blinks by itself in the terminal. The course's own times are
+    // course time; while it is held, none of them is due.
+    const int64_t nowUs = elapsedUs();
+    int64_t wakeUs = nowUs + hosts::IdleRule::maxWaitUs;
     if (!courseHeld()) {
-        wakeUs = std::min(wakeUs, pc.nextChangeUs() + heldUs_);
+        wakeUs = std::min(wakeUs, hosts::IdleRule::wakeUs(pc) + heldUs_);
         const int64_t keysDue = feeder_.deadlineUs();
         if (keysDue >= 0) wakeUs = std::min(wakeUs, keysDue + heldUs_);
     }
-    wakeUs = std::min(wakeUs, (nowUs / blinkHalfPeriodUs + 1) * blinkHalfPeriodUs);
-    if (pc.video.generation() != drawnGeneration_)
+    if (painter_.hasBlinkingCells())
+        wakeUs = std::min(wakeUs, (nowUs / blinkHalfPeriodUs + 1) * blinkHalfPeriodUs);
+    if (pc.video.generation() != drawnGeneration_ || redrawDue_)
         wakeUs = std::min(wakeUs, lastFrameUs_ + frameIntervalUs);
     const int64_t deadline = decoder_.deadlineUs();
     if (deadline >= 0) wakeUs = std::min(wakeUs, deadline);
-    // poll() counts whole milliseconds: round up so the wait ends after the change, not
-    // just before it.
-    const int timeoutMs = wakeUs <= nowUs ? 0 : static_cast<int>((wakeUs - nowUs + 999) / 1000);
+    // Measured after presenting: the time that took is not slept again.
+    const int timeoutMs = hosts::IdleRule::timeoutMs(elapsedUs(), wakeUs);
+    if (timeoutMs == 0) return;
     pollfd fd{inputFd_, POLLIN, 0};
     // Input or a signal ends the wait early; either is handled by the next poll.
     quietAfterWait_ = ::poll(&fd, 1, timeoutMs) == 0;
+    // The course goes on at the time it woke, not at the time it fell asleep.
+    pc.setNowUs(courseUs(elapsedUs()));
 }
 
 } // namespace pcp::terminal

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/common/idle_rule.h"
 #include "hosts/common/key_feeder.h"
 #include "hosts/terminal/input_decoder.h"
 #include "hosts/terminal/screen_painter.h"
@@ -20,8 +21,6 @@ class TerminalHost : public platform::HostHooks {
   public:
     static constexpr int64_t frameIntervalUs = 1'000'000 / 60;
     static constexpr int64_t blinkHalfPeriodUs = 266'667; // the CGA's 16 frames at 60 Hz
-    static constexpr int64_t idleAfterUs = 1'000;         // polling this long with nothing new
-    static constexpr int64_t maxIdleWaitUs = 50'000; // ... then waits for input at most this long
     // A terminal that has not answered the start-up queries by then is taken to have none of
     // the features asked about.
     static constexpr int64_t queryTimeoutUs = 1'000'000;
@@ -81,7 +80,7 @@ class TerminalHost : public platform::HostHooks {
     void answer(const DecodedInput& input);
     void drainAnswers();
     void present(platform::Pc& pc, int64_t nowUs);
-    void waitForInput(const platform::Pc& pc, int64_t nowUs);
+    void waitForInput(platform::Pc& pc);
 
     platform::KeyEventSink& keyboard_;
     int inputFd_ = 0;
@@ -98,8 +97,7 @@ class TerminalHost : public platform::HostHooks {
     bool drawnBlinkPhase_ = true;
     bool redrawDue_ = true;
     int64_t lastFrameUs_ = -frameIntervalUs;
-    int64_t lastActivityUs_ = 0;
-    uint64_t seenGeneration_ = 0;
+    hosts::IdleRule idle_;
     bool quietAfterWait_ = false; // the last idle wait ended with no input
     // The start-up queries: answers still due (until the device attributes come), and the
     // keyboard flags asked for again after pushing ours, to learn which the terminal took.

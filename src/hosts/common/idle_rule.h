@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// When a real-time host may sleep. The course runs as polling loops, and between two looks at
+// the PC it can act only on what it saw. So when nothing it can see has changed since its last
+// look (the screen, the timer's tick, the keys waiting or taken, the speaker's queue) and no
+// input came, its next pass does what the last one did: the host may sleep until the timer's
+// next tick, the end of the queued tones (or room in a full music queue), or input. Every real-time host (window,
+// terminal, browser) and the headless host's count of wake-ups use this one rule.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pc.h"
+
+namespace pcp::hosts {
+
+class IdleRule {
+  public:
+    // A host never waits longer than this in one go, though the timer ticks sooner anyway.
+    static constexpr int64_t maxWaitUs = 100'000;
+
+    // A course may take a few polls to act on what it saw (read a key, read the timer again,
+    // then draw): a host sleeps only once this many looks in a row have found nothing new.
+    static constexpr int quietLooksBeforeSleep = 16;
+
+    // Takes a look at the PC, once per poll, after the poll's input has been delivered (and
+    // the PC's course time set). True when the host may sleep now: no input came and nothing
+    // the course can see has changed over the last quietLooksBeforeSleep looks.
+    bool quiet(const platform::Pc& pc, bool inputCame);
+    // Whether the last look found input or something new.
+    bool lastLookChanged() const { return quietLooks_ == 0; }
+
+    // The course time until which a host that saw no change may sleep: the course's own next
+    // change (the timer's next tick, the end of the queued tones, room in a full music
+    // queue), at most maxWaitUs on. A host
+    // wakes earlier for what it shows by itself (a frame due, a blink phase).
+    static int64_t wakeUs(const platform::Pc& pc);
+
+    // Whole milliseconds from nowUs to wakeUs for poll(2) and its kind, rounded up so that
+    // the wait ends after the change rather than just before it; 0 when it is due.
+    static int timeoutMs(int64_t nowUs, int64_t wakeUs);
+
+    // Forget the last look: the next one counts as a change (after a resume, say).
+    void reset() {
+        seen_ = false;
+        quietLooks_ = 0;
+    }
+
+  private:
+    struct Look {
+        uint64_t video = 0;
+        uint32_t ticks = 0;
+        uint8_t midnight = 0;
+        uint8_t keyHead = 0;
+        uint8_t keyTail = 0;
+        uint8_t keyboardFlags = 0;
+        uint64_t keysRead = 0;
+        int tonesPending = 0;
+        int64_t queueEndUs = 0;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+
+    Look last_{};
+    bool seen_ = false;
+    int quietLooks_ = 0; // looks in a row that found nothing new
+};
+
+} // namespace pcp::hosts

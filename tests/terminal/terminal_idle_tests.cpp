@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The terminal host on the real clock: a course waiting in a loop that sets the cursor and
+// reads the timer on every pass lets the process sleep, and a key ends the sleep at once.
+#include <gtest/gtest.h>
+
+#include <pty.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "hosts/terminal/terminal_host.h"
+
+namespace pcp::terminal {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class TimedSink : public platform::KeyEventSink {
+  public:
+    void keyEvent(const platform::KeyEvent&) override {
+        if (first == Clock::time_point{}) first = Clock::now();
+    }
+    Clock::time_point first{};
+};
+
+struct Pty {
+    Pty() {
+        winsize ws{};
+        ws.ws_col = 80;
+        ws.ws_row = 25;
+        ok = openpty(&master, &slave, nullptr, nullptr, &ws) == 0;
+    }
+    ~Pty() {
+        if (ok) {
+            close(master);
+            close(slave);
+        }
+    }
+    // Reads what the host writes, so it never blocks on a full terminal.
+    void drainInBackground() {
+        reader = std::thread([fd = master] {
+            char buffer[4096];
+            while (read(fd, buffer, sizeof buffer) > 0) {
+            }
+        });
+        reader.detach();
+    }
+    bool ok = false;
+    int master = -1;
+    int slave = -1;
+    std::thread reader;
+};
+
+// How often this thread has gone to sleep of its own accord.
+long voluntarySwitches() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+// The line editor's pass at a prompt: the cursor put where it is, the prompt drawn again, the
+// timer read.
+int passesOfAWaitingPrompt(platform::Pc& pc, double seconds, uint32_t& ticksSeen) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    const uint32_t firstTick = pc.readTimer().ticks;
+    int passes = 0;
+    while (Clock::now() < end) {
+        pc.video.writeText(1, 1, "A>", 0x07);
+        pc.video.setCursorPosition(1, 3);
+        ticksSeen = pc.readTimer().ticks - firstTick;
+        ++passes;
+    }
+    return passes;
+}
+
+TEST(TerminalHostIdle, AWaitingPromptWakesTheHostAboutOnceATick) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok);
+    TimedSink sink;
+    TerminalHost host(sink, pty.slave, pty.slave);
+    ASSERT_TRUE(host.start()) << host.startError();
+    pty.drainInBackground();
+    platform::Pc pc;
+    pc.setHost(&host);
+    pc.video.setCursorVisible(true);
+    uint32_t ticks = 0;
+    passesOfAWaitingPrompt(pc, 0.2, ticks); // the first frame and the start-up queries
+    const long sleepsBefore = voluntarySwitches();
+    const int passes = passesOfAWaitingPrompt(pc, 1.0, ticks);
+    const long sleeps = voluntarySwitches() - sleepsBefore;
+    host.stop();
+    // 18.2 ticks a second, each seen by a few passes before the host sleeps again; a busy
+    // host makes hundreds of thousands and never sleeps.
+    EXPECT_GE(ticks, 16u) << "the course still sees every tick";
+    EXPECT_LE(passes, 25 * (hosts::IdleRule::quietLooksBeforeSleep + 4)) << "the host hardly slept";
+    EXPECT_GE(sleeps, 15) << "the host slept through ticks";
+    EXPECT_LE(sleeps, 30) << "the host woke more than once a tick";
+}
+
+TEST(TerminalHostIdle, AKeyEndsTheSleepAtOnce) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok);
+    TimedSink sink;
+    TerminalHost host(sink, pty.slave, pty.slave);
+    ASSERT_TRUE(host.start()) << host.startError();
+    pty.drainInBackground();
+    platform::Pc pc;
+    pc.setHost(&host);
+    uint32_t ticks = 0;
+    passesOfAWaitingPrompt(pc, 0.3, ticks);
+    Clock::time_point typed{};
+    std::thread typist([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(230));
+        typed = Clock::now();
+        ASSERT_EQ(write(pty.master, "x", 1), 1);
+    });
+    passesOfAWaitingPrompt(pc, 0.5, ticks);
+    typist.join();
+    host.stop();
+    ASSERT_NE(sink.first, Clock::time_point{}) << "the key never came";
+    const auto latency = std::chrono::duration_cast<std::chrono::microseconds>(sink.first - typed);
+    EXPECT_LT(latency.count(), 10'000) << "the key waited for the next tick";
+}
+
+} // namespace
+} // namespace pcp::terminal
