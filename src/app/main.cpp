@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -92,13 +93,38 @@ int finish(pcp::platform::Pc& pc, bool ran) {
     return ran ? 0 : 1;
 }
 
-bool readWholeFile(const std::string& path, std::string& out) {
+// Files named on the command line are read whole, up to a limit: a device or pipe that never
+// ends, or a file far larger than any font or script, is refused rather than read into memory.
+constexpr std::size_t maxFontBytes = 1024 * 1024;      // 512 glyphs of 32 x 32 take 64 KB
+constexpr std::size_t maxScriptBytes = 4 * 1024 * 1024; // far beyond any script a person writes
+
+bool readCommandLineFile(const std::string& path, std::size_t maxBytes, std::string& out,
+                         std::string& error) {
+    std::error_code code;
+    if (std::filesystem::is_directory(path, code)) {
+        error = "is a directory";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return !in.bad();
+    if (!in) {
+        error = "cannot read it";
+        return false;
+    }
+    out.clear();
+    std::vector<char> chunk(64 * 1024);
+    while (in) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        out.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+        if (out.size() > maxBytes) {
+            error = "larger than " + std::to_string(maxBytes / 1024) + " KB";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = "cannot read it";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -126,8 +152,8 @@ int main(int argc, char** argv) {
     pcp::hosts::Script script;
     if (options.host == HostChoice::headless) {
         std::string text;
-        if (!readWholeFile(options.script, text)) {
-            std::cerr << "pcprimer: cannot read script " << options.script << "\n";
+        if (!readCommandLineFile(options.script, maxScriptBytes, text, error)) {
+            std::cerr << "pcprimer: script " << options.script << ": " << error << "\n";
             return 2;
         }
         if (!pcp::hosts::parseScript(text, script, error)) {
@@ -140,11 +166,13 @@ int main(int argc, char** argv) {
     if (options.font) {
         std::string bytes;
         font = std::make_unique<pcp::render::Font>();
-        if (!readWholeFile(*options.font, bytes) ||
-            !pcp::render::loadPsfFont(std::vector<uint8_t>(bytes.begin(), bytes.end()), *font,
+        if (!readCommandLineFile(*options.font, maxFontBytes, bytes, error)) {
+            std::cerr << "pcprimer: font " << *options.font << ": " << error << "\n";
+            return 2;
+        }
+        if (!pcp::render::loadPsfFont(std::vector<uint8_t>(bytes.begin(), bytes.end()), *font,
                                       error)) {
-            std::cerr << "pcprimer: font " << *options.font << ": "
-                      << (error.empty() ? "cannot read it" : error) << "\n";
+            std::cerr << "pcprimer: font " << *options.font << ": " << error << "\n";
             return 1;
         }
     }
