@@ -176,7 +176,7 @@ void KeyboardExplorerModule::lockDemonstration(int16_t lockKey, uint8_t stateBit
     showOverlay(on ? indicatorOn : indicatorOff);
     showOverlay(on ? textOn : textOff);
     s_.keyCode = lockKey;
-    paintFore_ = 7;
+    paintFore_ = litForeground();
     paintBack_ = 0;
     paintKey();
     if (c_.st.currentPage != c_.st.previousPage) {
@@ -269,8 +269,14 @@ void KeyboardExplorerModule::paintRect(const KeyRect& rect) {
     c_.callScreenWriter();
 }
 
+// Grey on black lights a key on the blue picture of a colour screen. A monochrome screen shows
+// the picture itself grey on black, so there a lit key is bright.
+int16_t KeyboardExplorerModule::litForeground() const {
+    return c_.st.monoDisplay ? 15 : 7;
+}
+
 void KeyboardExplorerModule::highlight(const KeyRect& rect) {
-    paintFore_ = 7;
+    paintFore_ = litForeground();
     paintBack_ = 0;
     paintRect(rect);
 }
@@ -300,7 +306,7 @@ void KeyboardExplorerModule::showOverlay(int16_t page) {
 void KeyboardExplorerModule::paintKeyState() {
     const int16_t key = s_.keyCode;
     if (!validKey(key)) return;
-    paintFore_ = s_.blinkPhase == 0 ? 7 : 0;
+    paintFore_ = s_.blinkPhase == 0 ? litForeground() : 0;
     paintBack_ = s_.blinkPhase == 0 ? 0 : 7;
     const bool foreign = c_.st.foreignEdition;
     const bool lock = isLockKey(key);

@@ -64,6 +64,7 @@ class KeyboardExplorerModule final : public Module {
     void blinkKey();
     void practiceAction();
     bool validKey(int16_t key) const { return key >= 1 && key <= s_.keyCount; }
+    int16_t litForeground() const;
 
     Course& c_;
     KeyboardExplorerState s_;
