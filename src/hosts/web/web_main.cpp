@@ -18,9 +18,11 @@
 
 namespace {
 
-constexpr char dataDirectory[] = "/data/us";
+// The editions built into the program, each in /data/EDITION.
+constexpr const char* editions[] = {"us", "de"};
 
 struct WebOptions {
+    std::string edition = "us";
     bool mono = false;
     bool sound = true;
     bool printer = true;
@@ -29,12 +31,19 @@ struct WebOptions {
     int64_t localMicros = 0;
 };
 
-// The page's arguments: --mono, --no-sound, --printer=none, --virtual-time,
+// The page's arguments: --edition=us|de, --mono, --no-sound, --printer=none, --virtual-time,
 // --clock=YYYY-MM-DDTHH:MM:SS (or with a space), --local-time=MICROSECONDS.
 WebOptions parseArguments(const std::vector<std::string>& args) {
     WebOptions o;
     for (const std::string& arg : args) {
-        if (arg == "--mono") o.mono = true;
+        if (arg.rfind("--edition=", 0) == 0) {
+            const std::string edition = arg.substr(10);
+            bool known = false;
+            for (const char* e : editions) known = known || edition == e;
+            if (known) o.edition = edition;
+            else std::fprintf(stderr, "pcprimer: no edition %s; the US one it is\n",
+                              edition.c_str());
+        } else if (arg == "--mono") o.mono = true;
         else if (arg == "--no-sound") o.sound = false;
         else if (arg == "--printer=none") o.printer = false;
         else if (arg == "--virtual-time") o.virtualTime = true;
@@ -57,7 +66,7 @@ WebOptions parseArguments(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     const WebOptions options = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
 
-    pcp::hosts::DirectoryFileStore files(dataDirectory);
+    pcp::hosts::DirectoryFileStore files("/data/" + options.edition);
     pcp::platform::Pc pc;
     pc.files = &files;
     if (options.mono)

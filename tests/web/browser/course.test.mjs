@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { readFileSync } from "node:fs";
-import { launch, openCourse, screen, serveSite, waitForText } from "./support.mjs";
+import { launch, nativeDataOf, openCourse, screen, serveSite, waitForText } from "./support.mjs";
 import { playHeadless, playInBrowser } from "./script.mjs";
 
 let site;
@@ -205,5 +205,33 @@ describe("the screen", () => {
     assert.ok(look.scale >= 1);
     assert.equal(look.rendering, "pixelated");
     assert.equal(look.coloured, 0);
+  });
+});
+
+describe("the editions", () => {
+  const script = "wait 12\nscreen\nkey Esc\nwait 0.5\nscreen\n";
+  const query = "?virtualtime&clock=1985-06-03T09:00:00&nosound";
+  const texts = (screens) => screens.map((s) => `${s.at}\n${s.text}`);
+
+  test("?edition=de shows the German course as the headless host does", async () => {
+    const { page, errors } = await fresh(query + "&edition=de");
+    const german = playHeadless(script, nativeDataOf("de"));
+    assert.deepEqual(texts(await playInBrowser(page, script)), texts(german));
+    assert.notDeepEqual(texts(german), texts(playHeadless(script)), "the editions differ");
+    assert.deepEqual(errors, []);
+  });
+
+  test("a German browser gets the German edition unless the address says otherwise", async () => {
+    const german = await launch({ locale: "de-DE" });
+    try {
+      for (const [extra, data] of [["", nativeDataOf("de")], ["&edition=us", undefined]]) {
+        const { page, errors } = await openCourse(german.context, site.url, query + extra);
+        assert.deepEqual(texts(await playInBrowser(page, script)), texts(playHeadless(script, data)),
+          `query ${query + extra}`);
+        assert.deepEqual(errors, []);
+      }
+    } finally {
+      await german.close();
+    }
   });
 });

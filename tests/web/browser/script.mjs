@@ -87,12 +87,12 @@ export async function playInBrowser(page, script) {
 }
 
 // The same script run by the headless host: its screens in order.
-export function playHeadless(script) {
+export function playHeadless(script, data = nativeData) {
   const dir = mkdtempSync(join(tmpdir(), "pcprimer-script-"));
   try {
     const file = join(dir, "script.txt");
     writeFileSync(file, script);
-    const out = execFileSync(nativeProgram, ["--headless", "--script", file, "--data", nativeData],
+    const out = execFileSync(nativeProgram, ["--headless", "--script", file, "--data", data],
       { encoding: "utf8" });
     const screens = [];
     const lines = out.split("\n");

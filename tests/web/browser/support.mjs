@@ -14,6 +14,8 @@ export const sourceDir = resolve(fileURLToPath(import.meta.url), "../../../..");
 export const siteDir = process.env.PCPRIMER_WEB_DIR ?? join(sourceDir, "build/web");
 export const nativeProgram = process.env.PCPRIMER_EXECUTABLE ?? join(sourceDir, "build/release/pcprimer");
 export const nativeData = process.env.PCPRIMER_DATA_DIR ?? join(sourceDir, "build/release/data/us");
+// Another edition's data beside the US one.
+export const nativeDataOf = (edition) => join(resolve(nativeData, ".."), edition);
 
 const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
   ".wasm": "application/wasm", ".data": "application/octet-stream" };
@@ -48,9 +50,10 @@ export function chromiumPath() {
 
 // Headless Chromium in a fresh profile; the closed network here refuses its background
 // connections, so they are turned off.
-export async function launch() {
+export async function launch(extra = {}) {
   const profile = mkdtempSync(join(tmpdir(), "pcprimer-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
+    ...extra,
     executablePath: chromiumPath(),
     headless: true,
     acceptDownloads: true,

@@ -6,7 +6,12 @@
 "use strict";
 (() => {
   const params = new URLSearchParams(location.search);
+  // The course's edition: ?edition=us|de, else the one of the browser's first language.
+  const editions = ["us", "de"];
+  const browserLanguage = (navigator.languages && navigator.languages[0]) || navigator.language || "";
   const options = {
+    edition: editions.includes(params.get("edition")) ? params.get("edition")
+      : (/^de($|-)/i.test(browserLanguage) ? "de" : "us"),
     mono: params.has("mono"),
     sound: !params.has("nosound"),
     printer: params.get("printer") !== "none",
@@ -366,7 +371,7 @@
     started = true;
     startBox.hidden = true;
     startAudio();
-    const args = [`--local-time=${localMicros()}`];
+    const args = [`--local-time=${localMicros()}`, `--edition=${options.edition}`];
     if (options.mono) args.push("--mono");
     if (!options.sound) args.push("--no-sound");
     if (!options.printer) args.push("--printer=none");
