@@ -246,6 +246,6 @@ expect_screen_line 3 "BUDGET   2  1974 12-25-79 12:00a"
 check 7 state "state module 7 page 1 mode 1 sound 0"
 check 8 state "state module 6 page 23 mode 1 sound 0"
 # Back on page 23 the window starts again with a prompt on row 1.
-block 4 screen | head -1 | grep -q '^          │ A> ' ||
+block 4 screen | head -1 | grep -q '^            A> ' ||
     { echo "FAIL: page 23 back: $(block 4 screen | head -1)"; failures=$((failures + 1)); }
 finish

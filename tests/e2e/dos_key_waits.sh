@@ -18,7 +18,7 @@ for _ in $(seq 15); do to_prompt+=$'\nkey PgDn\nwait 0.3'; done
 to_prompt+=$'\nkey Enter\nwait 0.3\nkey Enter\nwait 0.3'
 
 window() { # window N: the practice window's rows of screen block N, trimmed
-    block "$1" screen | sed -n 1,9p | awk -F'│' '{ print $2 }' | sed 's/^ //; s/ *$//'
+    block "$1" screen | sed -n 1,8p | cut -c12-55 | sed 's/^ //; s/ *$//'
 }
 expect_window() { # expect_window N TEXT: some row of the window in screen block N is TEXT
     if ! window "$1" | grep -qxF -- "$2"; then
