@@ -176,5 +176,47 @@ TEST(Synth, ALateSegmentStartsNowRatherThanNever) {
     EXPECT_NEAR((last - first) * 1e6 / rate, 100'000.0, 1000.0 + 1e6 / 880);
 }
 
+// A short rest between two tones, with nothing queued behind the first: the second keeps its
+// course time, wherever the device's buffer has got to when it is taken.
+TEST(Synth, ARestBetweenTonesKeepsItsCourseTime) {
+    Synth synth;
+    synth.take({play(0, 100'000, 440.0)}, 0, 0);
+    // The device renders ahead of real time by up to a buffer or two.
+    const std::size_t lead = 700;
+    auto s = render(synth, static_cast<std::size_t>(127'500) * rate / 1'000'000 + lead);
+    synth.take({play(100'000, 27'500, 0.0), play(127'500, 100'000, 440.0)}, 0, 127'500);
+    const auto rest = render(synth, rate / 2);
+    s.insert(s.end(), rest.begin(), rest.end());
+    // The rest is the longest stretch without a loud sample.
+    std::size_t firstEnd = 0, secondStart = 0, lastLoud = 0;
+    bool seenLoud = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (std::abs(s[i]) <= Synth::amplitude / 2) continue;
+        if (seenLoud && i - lastLoud > secondStart - firstEnd) {
+            firstEnd = lastLoud;
+            secondStart = i;
+        }
+        seenLoud = true;
+        lastLoud = i;
+    }
+    ASSERT_GT(secondStart, firstEnd);
+    EXPECT_NEAR((secondStart - firstEnd) * 1e6 / rate, 27'500.0, 1e6 / 440 / 2 + 1000)
+        << "the rest lasts its 0.5 tick";
+}
+
+// A device started again (after it was closed for silence) places the next tone afresh,
+// the latency after it is taken, however far the samples had got.
+TEST(Synth, ARestartedDevicePlacesTheNextToneAfresh) {
+    Synth synth;
+    synth.take({play(0, 50'000, 440.0)}, 0, 0);
+    render(synth, rate / 10);
+    synth.restart();
+    synth.take({play(2'000'000, 50'000, 440.0)}, 0, 2'000'000);
+    const auto s = render(synth, rate / 2);
+    const auto [first, last] = loudSpan(s);
+    EXPECT_NEAR(static_cast<double>(first), static_cast<double>(latencySamples),
+                Synth::edgeSamples + rate / 440);
+}
+
 } // namespace
 } // namespace pcp::audio

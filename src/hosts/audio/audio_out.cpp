@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <chrono>
+
 namespace pcp::audio {
 
 AudioOut::~AudioOut() {
@@ -10,7 +12,7 @@ AudioOut::~AudioOut() {
 }
 
 bool AudioOut::open(std::string& error) {
-    if (device_ != 0) return true;
+    if (available_) return true;
     if (!initialised_) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = SDL_GetError();
@@ -18,6 +20,16 @@ bool AudioOut::open(std::string& error) {
         }
         initialised_ = true;
     }
+    if (!openDevice(error)) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        initialised_ = false;
+        return false;
+    }
+    available_ = true;
+    return true;
+}
+
+bool AudioOut::openDevice(std::string& error) {
     SDL_AudioSpec want{};
     want.freq = Synth::sampleRateHz;
     want.format = AUDIO_S16SYS;
@@ -30,19 +42,22 @@ bool AudioOut::open(std::string& error) {
     if (device_ == 0) {
         error = SDL_GetError();
         if (error.empty()) error = "no audio device";
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        initialised_ = false;
         return false;
     }
-    SDL_PauseAudioDevice(device_, 0);
+    synth_.restart();
+    SDL_PauseAudioDevice(device_, held_ ? 1 : 0);
     return true;
 }
 
+void AudioOut::closeDevice() {
+    if (device_ == 0) return;
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+}
+
 void AudioOut::close() {
-    if (device_ != 0) {
-        SDL_CloseAudioDevice(device_);
-        device_ = 0;
-    }
+    closeDevice();
+    available_ = false;
     if (initialised_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         initialised_ = false;
@@ -52,17 +67,39 @@ void AudioOut::close() {
 void AudioOut::feed(platform::Pc& pc) {
     const auto commands = pc.speaker.takeCommands();
     const int bells = pc.speaker.takeBells();
-    if (device_ == 0) return;
-    if (commands.empty() && bells == 0) return;
+    if (!available_) return;
+    int64_t nowUs = pc.nowUs();
+    if (commands.empty() && bells == 0) {
+        if (device_ == 0 || held_) return;
+        SDL_LockAudioDevice(device_);
+        const bool busy = synth_.busy();
+        SDL_UnlockAudioDevice(device_);
+        if (busy || nowUs < lastSoundUs_)
+            lastSoundUs_ = nowUs;
+        else if (nowUs - lastSoundUs_ >= closeAfterSilenceUs)
+            closeDevice();
+        return;
+    }
+    lastSoundUs_ = nowUs;
+    if (device_ == 0) {
+        // The time the device takes to open passes in course time too: the tones are placed
+        // after it, so they keep their places while it is shorter than the latency.
+        const auto before = std::chrono::steady_clock::now();
+        std::string error;
+        if (!openDevice(error)) return; // gone meanwhile: silent until it comes back
+        nowUs += std::chrono::duration_cast<std::chrono::microseconds>(
+                     std::chrono::steady_clock::now() - before)
+                     .count();
+    }
     SDL_LockAudioDevice(device_);
-    synth_.take(commands, bells, pc.nowUs());
+    synth_.take(commands, bells, nowUs);
     SDL_UnlockAudioDevice(device_);
 }
 
 void AudioOut::hold(bool held) {
-    if (device_ == 0 || held == held_) return;
+    if (held == held_) return;
     held_ = held;
-    SDL_PauseAudioDevice(device_, held ? 1 : 0);
+    if (device_ != 0) SDL_PauseAudioDevice(device_, held ? 1 : 0);
 }
 
 void AudioOut::callback(void* self, uint8_t* stream, int bytes) {

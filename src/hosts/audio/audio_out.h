@@ -12,8 +12,16 @@
 
 namespace pcp::audio {
 
+// The device runs only while something sounds: a running device wakes the process for every
+// buffer even when it plays silence, so it is closed once the last tone has faded and stayed
+// silent for a while, and opened again for the next tone, which the synthesiser's latency
+// covers.
 class AudioOut {
   public:
+    // Silence this long (course time) closes the device; a course that sounds again soon
+    // (clicks, music, a page sound) keeps it.
+    static constexpr int64_t closeAfterSilenceUs = 1'000'000;
+
     AudioOut() = default;
     ~AudioOut();
     AudioOut(const AudioOut&) = delete;
@@ -23,7 +31,10 @@ class AudioOut {
     // program then runs silent.
     bool open(std::string& error);
     void close();
-    bool isOpen() const { return device_ != 0; }
+    // Whether there is sound at all (the device may be closed for silence).
+    bool isOpen() const { return available_; }
+    // Whether the device runs now.
+    bool running() const { return device_ != 0; }
 
     // Takes the speaker's new segments, stops and bells at the PC's course time. Call it on
     // every poll, before the course time moves on.
@@ -34,11 +45,15 @@ class AudioOut {
 
   private:
     static void callback(void* self, uint8_t* stream, int bytes);
+    bool openDevice(std::string& error);
+    void closeDevice();
 
-    uint32_t device_ = 0; // SDL_AudioDeviceID
+    uint32_t device_ = 0; // SDL_AudioDeviceID; 0 while closed
     bool held_ = false;
     bool initialised_ = false;
-    Synth synth_; // the callback's: touched only with the device locked
+    bool available_ = false;
+    int64_t lastSoundUs_ = 0; // course time the synthesiser was last found busy
+    Synth synth_; // the callback's: touched only with the device locked (or closed)
 };
 
 // Plays sound for another host: feeds the audio, then polls the host it wraps.

@@ -47,7 +47,7 @@ bool Synth::busy() const {
 void Synth::take(const std::vector<platform::SpeakerCommand>& commands, int bells, int64_t nowUs) {
     const int64_t wanted = position_ + samplesFor(latencyUs);
     const bool drifted = anchored_ && std::llabs(sampleAt(nowUs) - wanted) > samplesFor(maxDriftUs);
-    if (!anchored_ || !busy() || drifted) {
+    if (!anchored_ || drifted) {
         anchored_ = true;
         anchorUs_ = nowUs;
         anchorSample_ = wanted;

@@ -29,9 +29,13 @@ class Synth {
     static constexpr int64_t maxDriftUs = 250'000;
 
     // The speaker's commands taken at course time nowUs, and the bells rung since the last
-    // call. Course time maps onto samples through an anchor set when nothing is scheduled, so
-    // segments that follow one another in course time follow one another in samples.
+    // call. Course time maps onto samples through one anchor, set by the first take after
+    // the device (re)started, so each tone and each rest keeps its course time; only a drift
+    // beyond maxDriftUs places the timeline afresh.
     void take(const std::vector<platform::SpeakerCommand>& commands, int bells, int64_t nowUs);
+
+    // The device starts (again): the next take anchors the timeline afresh.
+    void restart() { anchored_ = false; }
 
     // Renders the next samples (mono) and moves the position on.
     void render(int16_t* out, std::size_t count);
