@@ -20,6 +20,7 @@
 #include "hosts/common/file_printer.h"
 #include "hosts/common/host_clock.h"
 #include "hosts/common/lp_printer.h"
+#include "hosts/common/printer_report.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/terminal/terminal_host.h"
 #include "platform/pc.h"
@@ -219,21 +220,52 @@ int main(int argc, char** argv) {
 
     // Printouts: a file (by default in the user's data directory), the spooler, or none. The
     // headless host also keeps what was printed for its `printer` command.
+    // What became of them is told where the user looks, and summed up at the end.
     std::unique_ptr<pcp::hosts::FilePrinter> filePrinter;
     std::unique_ptr<pcp::hosts::LpPrinter> lpPrinter;
     pcp::hosts::AbsentPrinter absentPrinter;
-    pcp::platform::PrinterDestination* destination = nullptr;
+    std::unique_ptr<pcp::hosts::PrinterReport> report;
+    const auto courseNow = [&pc] { return pc.nowUs(); };
     const std::string printer = options.printer.value_or(printerPath);
     if (printer == "none") {
-        destination = &absentPrinter;
+        report = std::make_unique<pcp::hosts::PrinterReport>(
+            absentPrinter, pcp::hosts::PrinterReport::Kind::none, "", courseNow);
     } else if (printer == "lp") {
-        lpPrinter = std::make_unique<pcp::hosts::LpPrinter>();
-        destination = lpPrinter.get();
+        // Jobs are told apart by course time, as the course prints.
+        lpPrinter = std::make_unique<pcp::hosts::LpPrinter>("lp", courseNow);
+        report = std::make_unique<pcp::hosts::PrinterReport>(
+            *lpPrinter, pcp::hosts::PrinterReport::Kind::spooler, "", courseNow);
+        lpPrinter->onIdleJobFailed([&report] {
+            report->lastPrintoutFailed(pcp::platform::PrinterStatus::deviceFault);
+        });
     } else if (options.host != HostChoice::headless || options.printer) {
-        filePrinter = std::make_unique<pcp::hosts::FilePrinter>(printer);
-        destination = filePrinter.get();
+        // Only the default folder is made; a folder the user named must be there.
+        const bool defaultPlace = !options.printer;
+        const std::filesystem::path folder = std::filesystem::path(printer).parent_path();
+        std::error_code ec;
+        if (!defaultPlace && !folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+            std::cerr << "pcprimer: --printer " << printer << ": there is no folder " << folder.string()
+                      << "\n";
+            return 2;
+        }
+        filePrinter = std::make_unique<pcp::hosts::FilePrinter>(printer, defaultPlace);
+        report = std::make_unique<pcp::hosts::PrinterReport>(
+            *filePrinter, pcp::hosts::PrinterReport::Kind::file, printer, courseNow);
     }
+    pcp::platform::PrinterDestination* destination = report.get();
     pc.printer.attach(destination);
+    // At the end: the spooler's last job, then one line on where the printouts went.
+    const auto sumUp = [&] {
+        if (lpPrinter) {
+            const pcp::platform::PrinterStatus last = lpPrinter->finishJob();
+            if (last != pcp::platform::PrinterStatus::ok) report->lastPrintoutFailed(last);
+        }
+        if (report && !report->summary().empty())
+            std::cerr << "pcprimer: " << report->summary() << "\n";
+    };
+    const auto tellOnStandardError = [](const std::string& line) {
+        std::cerr << "pcprimer: " << line << "\n";
+    };
 
     pcp::course::Course course(pc, components);
 
@@ -241,9 +273,11 @@ int main(int argc, char** argv) {
         pcp::hosts::HeadlessHost host(std::move(script), std::cout, components.keyboard, &course.st,
                                       &components.keyboard, font.get());
         host.setPrinterDestination(destination);
+        if (report) report->onFailure(tellOnStandardError);
         pc.setHost(&host);
         const bool ran = runCourse(course);
         std::cout.flush();
+        sumUp();
         return finish(pc, ran);
     }
 
@@ -261,11 +295,18 @@ int main(int argc, char** argv) {
         pcp::sdl::SdlHost window(components.keyboard, font.get(), sound);
         std::string why;
         if (window.start(why)) {
+            // A lost printout shows in the title for a while, and on standard error.
+            if (report)
+                report->onFailure([&window, &tellOnStandardError](const std::string& line) {
+                    window.notice(line);
+                    tellOnStandardError(line);
+                });
             ExtrasHost host(window, lpPrinter.get());
             pc.setHost(&host);
             const bool ran = runCourse(course);
             pc.setHost(nullptr);
             window.stop();
+            sumUp();
             return finish(pc, ran);
         }
         std::cerr << "pcprimer: " << why << "; using the terminal\n";
@@ -285,6 +326,14 @@ int main(int argc, char** argv) {
         std::cerr << "pcprimer: " << terminal.startError() << "\n";
         return 1;
     }
+    // A lost printout shows on the hint line while the course runs, and on standard error
+    // once the terminal is given back.
+    std::vector<std::string> told;
+    if (report)
+        report->onFailure([&terminal, &told](const std::string& line) {
+            terminal.notice(line);
+            told.push_back(line);
+        });
     ExtrasHost host(terminal, lpPrinter.get());
 #if PCPRIMER_WITH_SDL
     host.setAudio(sound);
@@ -294,5 +343,8 @@ int main(int argc, char** argv) {
     const bool ran = runCourse(course);
     pc.setHost(nullptr);
     terminal.stop();
+    for (const std::string& line : told)
+        tellOnStandardError(line);
+    sumUp();
     return finish(pc, ran);
 }

@@ -104,7 +104,7 @@ PrinterStatus print(FilePrinter& printer, std::string_view text) {
 
 TEST_F(FilePrinterTest, AppendsEachPrintCreatingTheDirectory) {
     const fs::path path = dir_ / "new" / "printout.txt";
-    FilePrinter printer(path.string());
+    FilePrinter printer(path.string(), true);
     EXPECT_EQ(print(printer, "LINE 1\r\n"), PrinterStatus::ok);
     EXPECT_EQ(print(printer, "\xC4\xC4\r\n\f"), PrinterStatus::ok);
     EXPECT_EQ(read(path), "LINE 1\n──\n\f");

@@ -99,5 +99,21 @@ TEST(WindowHost, ShiftInsertPastesTheClipboardAtThePrompt) {
     EXPECT_TRUE(found) << screen;
 }
 
+TEST(WindowHost, ANoticeShowsInTheTitleForAWhile) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    DosRig rig;
+    SdlHost window(rig.comp.keyboard, nullptr, nullptr);
+    std::string error;
+    ASSERT_TRUE(window.start(error)) << error;
+    SDL_Window* sdlWindow = SDL_GetWindowFromID(1);
+    for (uint32_t id = 1; sdlWindow == nullptr && id < 16; ++id) sdlWindow = SDL_GetWindowFromID(id);
+    ASSERT_NE(sdlWindow, nullptr);
+    EXPECT_EQ(std::string(SDL_GetWindowTitle(sdlWindow)), windowTitle);
+    window.notice("printout lost: cannot write to /x/p.txt");
+    EXPECT_EQ(std::string(SDL_GetWindowTitle(sdlWindow)),
+              "pcprimer \u2014 printout lost: cannot write to /x/p.txt");
+    window.stop();
+}
+
 } // namespace
 } // namespace pcp::sdl

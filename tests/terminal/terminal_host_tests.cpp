@@ -244,6 +244,25 @@ TEST(TerminalHost, CtrlRightBracketZSuspends) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+TEST(TerminalHost, ANoticeTakesTheHintLineForAWhile) {
+    PseudoTerminal pty(100, 30);
+    ASSERT_TRUE(pty.ok);
+    RecordingSink sink;
+    TerminalHost host(sink, pty.slave, pty.slave);
+    ASSERT_TRUE(host.start()) << host.startError();
+    platform::Pc pc;
+    pollFor(host, pc, 3);
+    pty.output();
+    host.notice("printout lost: cannot write to /x/p.txt");
+    std::string out;
+    pollUntil(host, pc, [&] {
+        out += pty.output();
+        return find(out, "printout lost") != std::string::npos;
+    });
+    EXPECT_NE(find(out, "printout lost: cannot write to /x/p.txt"), std::string::npos);
+    host.stop();
+}
+
 TEST(TerminalHost, QuitSignalsBecomeQuitRequested) {
     PseudoTerminal pty(80, 25);
     ASSERT_TRUE(pty.ok);

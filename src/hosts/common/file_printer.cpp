@@ -39,7 +39,7 @@ PrinterStatus FilePrinter::write(std::span<const uint8_t> bytes) {
     // The default place may not exist yet; an error here shows up as the open failing.
     std::error_code ec;
     const std::filesystem::path parent = std::filesystem::path(path_).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (createFolder_ && !parent.empty()) std::filesystem::create_directories(parent, ec);
 
     const int fd =
         ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);

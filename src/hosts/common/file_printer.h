@@ -15,7 +15,10 @@ std::string printerTextToUtf8(std::span<const uint8_t> bytes);
 
 class FilePrinter : public platform::PrinterDestination {
   public:
-    explicit FilePrinter(std::string path) : path_(std::move(path)) {}
+    // createFolder: make the file's folder when it is missing (only for the default place; a
+    // folder the user named that does not exist is the user's mistake, not ours to make).
+    explicit FilePrinter(std::string path, bool createFolder = false)
+        : path_(std::move(path)), createFolder_(createFolder) {}
 
     const std::string& path() const { return path_; }
 
@@ -26,6 +29,7 @@ class FilePrinter : public platform::PrinterDestination {
 
   private:
     std::string path_;
+    bool createFolder_ = false;
 };
 
 // No printer attached (--printer none): every print fails as "not available".

@@ -110,7 +110,10 @@ PrinterStatus LpPrinter::finishJob() {
 void LpPrinter::tick() {
     if (child_ >= 0 && nowUs_() - lastSendUs_ >= jobIdleUs) {
         const PrinterStatus status = finishJob();
-        if (status != PrinterStatus::ok) deferred_ = status;
+        if (status != PrinterStatus::ok) {
+            deferred_ = status;
+            if (idleJobFailed_) idleJobFailed_();
+        }
     }
 }
 

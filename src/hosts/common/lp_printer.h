@@ -34,6 +34,8 @@ class LpPrinter : public platform::PrinterDestination {
     void tick();
     // Ends the open job now (at exit).
     platform::PrinterStatus finishJob();
+    // Told when a job that tick() ended failed (the course learns it at its next send).
+    void onIdleJobFailed(std::function<void()> tell) { idleJobFailed_ = std::move(tell); }
 
   private:
     platform::PrinterStatus startJob();
@@ -45,6 +47,7 @@ class LpPrinter : public platform::PrinterDestination {
     int pipe_ = -1;
     int64_t lastSendUs_ = 0;
     platform::PrinterStatus deferred_ = platform::PrinterStatus::ok;
+    std::function<void()> idleJobFailed_;
 };
 
 } // namespace pcp::hosts

@@ -91,6 +91,10 @@ void SdlHost::poll(platform::Pc& pc) {
     pc.setNowUs(now);
     if (window_ == nullptr) return;
 
+    if (noticeUntilUs_ >= 0 && now >= noticeUntilUs_) {
+        setWindowTitle(window_, windowTitle);
+        noticeUntilUs_ = -1;
+    }
     bool activity = pumpEvents();
     if (input_.takePasteRequest()) paste(false);
     for (const hosts::OriginKey& k : input_.takeKeys())
@@ -101,6 +105,12 @@ void SdlHost::poll(platform::Pc& pc) {
     const bool quiet = idle_.quiet(pc, activity);
     present(pc, now);
     if (quiet) waitForEvents(pc);
+}
+
+void SdlHost::notice(const std::string& line) {
+    if (window_ == nullptr) return;
+    setWindowTitle(window_, "pcprimer \u2014 " + line);
+    noticeUntilUs_ = elapsedUs() + noticeUs;
 }
 
 void SdlHost::toggleFullScreen() {
@@ -234,6 +244,7 @@ void SdlHost::waitForEvents(platform::Pc& pc) {
         wakeUs = std::min(wakeUs, lastFrameUs_ + frameIntervalUs);
     const int64_t keysDue = feeder_.deadlineUs();
     if (keysDue >= 0) wakeUs = std::min(wakeUs, keysDue);
+    if (noticeUntilUs_ >= 0) wakeUs = std::min(wakeUs, noticeUntilUs_);
     // Measured after presenting: the time that took is not slept again.
     const int timeoutMs = hosts::IdleRule::timeoutMs(elapsedUs(), wakeUs);
     if (timeoutMs == 0) return;

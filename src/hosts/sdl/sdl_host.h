@@ -41,6 +41,10 @@ class SdlHost : public platform::HostHooks {
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
+    // A message for the user (a lost printout): the title shows it for noticeUs.
+    static constexpr int64_t noticeUs = 6'000'000;
+    void notice(const std::string& line);
+
     // Opens the window; false with a one-line reason when it cannot.
     bool start(std::string& error);
     void stop();
@@ -64,6 +68,7 @@ class SdlHost : public platform::HostHooks {
     SDL_Texture* texture_ = nullptr;
     bool videoInitialised_ = false;
     bool fullScreen_ = false;
+    int64_t noticeUntilUs_ = -1;
     int windowedX_ = 0, windowedY_ = 0, windowedWidth_ = 0, windowedHeight_ = 0;
     InputTranslator input_;
     hosts::KeyFeeder feeder_{keyboard_};

@@ -187,7 +187,10 @@ void ScreenPainter::paintSurround(std::string& buf, int border) {
         }
     }
     if (size_.rows <= Video::rows) return;
-    const std::string_view hint = hintFor(size_.columns);
+    const std::string_view hint =
+        notice_.empty() ? hintFor(size_.columns)
+                        : std::string_view(notice_).substr(
+                              0, std::min<std::size_t>(notice_.size(), size_.columns));
     moveTo(buf, top_ + Video::rows + 1, (size_.columns - static_cast<int>(hint.size())) / 2 + 1);
     setPen(buf, border == grey ? black : grey, static_cast<uint8_t>(border), false);
     buf += hint;

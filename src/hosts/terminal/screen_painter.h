@@ -52,6 +52,11 @@ class ScreenPainter {
     // that say they have the mode (others may print it or take it for something else).
     void setSynchronizedOutput(bool on) { synchronizedOutput_ = on; }
     bool synchronizedOutput() const { return synchronizedOutput_; }
+    // A line shown instead of the key hint (empty: the hint again).
+    void setNotice(std::string line) {
+        notice_ = std::move(line);
+        fullRedraw_ = true;
+    }
     // Whether the last frame drew blinking cells, so a change of blink phase needs a frame.
     bool hasBlinkingCells() const { return blinkingCells_; }
 
@@ -93,6 +98,7 @@ class ScreenPainter {
     bool smallShown_ = false;
     bool blinkingCells_ = false;
     int drawnBorder_ = -1;
+    std::string notice_;
     std::array<Glyph, platform::Video::rows * platform::Video::columns> shown_{};
     Pen pen_{};
     int cursorRow_ = -1; // where the terminal's cursor is now; -1 unknown

@@ -106,6 +106,12 @@ void TerminalHost::updateHold(int64_t realUs) {
     }
 }
 
+void TerminalHost::notice(const std::string& line) {
+    painter_.setNotice(line);
+    noticeUntilUs_ = elapsedUs() + noticeUs;
+    redrawDue_ = true;
+}
+
 void TerminalHost::measure() {
     winsize ws{};
     TerminalSize size;
@@ -141,6 +147,11 @@ void TerminalHost::poll(platform::Pc& pc) {
     updateHold(now);
     pc.setNowUs(courseUs(now));
 
+    if (noticeUntilUs_ >= 0 && now >= noticeUntilUs_) {
+        painter_.setNotice("");
+        noticeUntilUs_ = -1;
+        redrawDue_ = true;
+    }
     input = readInput(now) || input;
     decoder_.expire(now);
     deliver(pc.nowUs());
@@ -252,6 +263,7 @@ void TerminalHost::waitForInput(platform::Pc& pc) {
         wakeUs = std::min(wakeUs, (nowUs / blinkHalfPeriodUs + 1) * blinkHalfPeriodUs);
     if (pc.video.generation() != drawnGeneration_ || redrawDue_)
         wakeUs = std::min(wakeUs, lastFrameUs_ + frameIntervalUs);
+    if (noticeUntilUs_ >= 0) wakeUs = std::min(wakeUs, noticeUntilUs_);
     const int64_t deadline = decoder_.deadlineUs();
     if (deadline >= 0) wakeUs = std::min(wakeUs, deadline);
     // Measured after presenting: the time that took is not slept again.

@@ -51,6 +51,11 @@ class TerminalHost : public platform::HostHooks {
     // same instant once the terminal is large enough.
     bool courseHeld() const { return holdStartUs_ >= 0; }
 
+    // A message for the user (a lost printout): the hint line under the screen shows it for
+    // noticeUs, where the terminal has a row to spare.
+    static constexpr int64_t noticeUs = 6'000'000;
+    void notice(const std::string& line);
+
     // What the terminal said at start: the kitty keyboard protocol's flags in effect (0 when
     // it has not got the protocol) and whether it synchronizes output.
     int keyboardProtocol() const { return decoder_.keyboardProtocol(); }
@@ -91,6 +96,7 @@ class TerminalHost : public platform::HostHooks {
     hosts::KeyFeeder feeder_{keyboard_};
     int64_t heldUs_ = 0;       // real time the course has been held in all
     int64_t holdStartUs_ = -1; // real time the present hold began; -1 when not held
+    int64_t noticeUntilUs_ = -1;
     ScreenPainter painter_;
     std::chrono::steady_clock::time_point startTime_{};
     uint64_t drawnGeneration_ = 0;
