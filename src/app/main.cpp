@@ -281,6 +281,17 @@ int main(int argc, char** argv) {
         return finish(pc, ran);
     }
 
+    // A terminal that cannot show the course is told so before anything else starts.
+    if (options.host == HostChoice::terminal ||
+        (options.host == HostChoice::automatic && !displayAvailable())) {
+        if (const std::string why =
+                pcp::terminal::TerminalHost::unusableTerminal(std::getenv("TERM"));
+            !why.empty()) {
+            std::cerr << "pcprimer: " << why << "\n";
+            return 2;
+        }
+    }
+
 #if PCPRIMER_WITH_SDL
     pcp::audio::AudioOut audio;
     if (!options.noSound) {

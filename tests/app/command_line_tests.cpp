@@ -29,6 +29,27 @@ TEST(CommandLine, ATerminalThatCannotPlaceTextIsToldSoInOneLine) {
     }
 }
 
+TEST(CommandLine, OnlyTheProgramsOwnMessagesReachStandardError) {
+    // With sound on: without a sound card the sound library's own complaints must not show.
+    std::vector<std::string> env = baseEnvironment();
+    env.push_back("TERM=xterm");
+    const ProgramRun run = runProgram({"--terminal", "--data", PCPRIMER_DATA_DIR}, env);
+    EXPECT_EQ(run.status, 1) << "standard input is no terminal";
+    std::size_t at = 0;
+    while (at < run.err.size()) {
+        const std::size_t end = run.err.find('\n', at);
+        const std::string line = run.err.substr(at, end - at);
+        EXPECT_EQ(line.rfind("pcprimer: ", 0), 0u) << "a line not ours: " << line;
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    // TERM=dumb is told before the sound is even tried: one line.
+    env.back() = "TERM=dumb";
+    const ProgramRun dumb = runProgram({"--terminal", "--data", PCPRIMER_DATA_DIR}, env);
+    EXPECT_EQ(dumb.status, 2);
+    EXPECT_EQ(lineCount(dumb.err), 1) << dumb.err;
+}
+
 TEST(CommandLine, HelpNamesTheSuspendKey) {
     const ProgramRun run = runProgram({"--help"}, baseEnvironment());
     EXPECT_EQ(run.status, 0);

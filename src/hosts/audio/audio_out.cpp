@@ -2,6 +2,7 @@
 #include "hosts/audio/audio_out.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <chrono>
 
@@ -11,7 +12,30 @@ AudioOut::~AudioOut() {
     close();
 }
 
+namespace {
+
+extern "C" void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA's library reports its own troubles on standard error ("ALSA lib ...", eight lines
+// on a machine without a sound card) before SDL tells us the same in one line. Its handler
+// is set to one that says nothing, in the library SDL is about to load (when there is one).
+void quietAlsaLibrary() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (alsa == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto* set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set != nullptr) set(&ignoreAlsaMessage);
+    // The library stays loaded: SDL's own dlopen finds this one.
+}
+
+} // namespace
+
 bool AudioOut::open(std::string& error) {
+    quietAlsaLibrary();
     if (available_) return true;
     if (!initialised_) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
