@@ -32,4 +32,8 @@ if grep -qx de <<<"$editions"; then
     [ "$(first_page de_DE.UTF-8 --edition us)" = "$us" ] || { echo "FAIL: --edition us under de_DE"; failures=$((failures + 1)); }
     [ "$(first_page de_DE.UTF-8 --data "$PREFIX/share/pcprimer/us")" = "$us" ] || { echo "FAIL: --data does not win"; failures=$((failures + 1)); }
 fi
+# The command line names the editions and refuses others.
+"$PROGRAM" --help | grep -q -- '--edition us|de' || { echo "FAIL: --help does not list the editions"; failures=$((failures + 1)); }
+"$PROGRAM" --edition fr >/dev/null 2>"$OUT/fr.err"
+[ $? -eq 2 ] && grep -q -- '--edition takes us or de' "$OUT/fr.err" || { echo "FAIL: --edition fr: $(cat "$OUT/fr.err")"; failures=$((failures + 1)); }
 finish
