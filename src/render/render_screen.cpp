@@ -100,59 +100,98 @@ const std::array<uint32_t, 16>& cgaPalette() {
     return palette;
 }
 
-Image renderScreen(const platform::Video& video, const RenderOptions& options) {
-    const Font& font = usable(options.font) ? *options.font : builtinFont();
-    const int border = std::clamp(options.borderPixels, 0, maxBorderPixels);
-    const bool mono = video.adapter() == platform::Adapter::mono;
+namespace {
 
-    Image image;
-    image.width = platform::Video::columns * cellWidth + 2 * border;
-    image.height = platform::Video::rows * cellHeight + 2 * border;
-    const uint32_t borderColour = mono ? black : cgaPalette()[video.border() & 0x0F];
-    image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, borderColour);
+struct Frame {
+    const Font& font;
+    int border;
+    bool mono;
+};
 
+Frame frameFor(const platform::Video& video, const RenderOptions& options) {
+    return Frame{usable(options.font) ? *options.font : builtinFont(),
+                 std::clamp(options.borderPixels, 0, maxBorderPixels),
+                 video.adapter() == platform::Adapter::mono};
+}
+
+// One cell (0-based), with the cursor over it when it is there and shown.
+void drawCell(const platform::Video& video, const RenderOptions& options, const Frame& f,
+              int row, int column, Image& image) {
+    const Font& font = f.font;
     const int glyphTop = (cellHeight - font.height) / 2;
-    const auto& cells = video.cells();
-    for (int row = 0; row < platform::Video::rows; ++row) {
-        for (int column = 0; column < platform::Video::columns; ++column) {
-            const platform::Cell cell = cells[row * platform::Video::columns + column];
-            const CellLook look =
-                mono ? monoLook(cell.attr, video.blinkEnabled(), options.blinkVisible)
-                     : colourLook(cell.attr, video.blinkEnabled(), options.blinkVisible);
-            for (int y = 0; y < cellHeight; ++y) {
-                const int glyphRow = y - glyphTop;
-                uint8_t bits = 0;
-                if (look.glyphShown && glyphRow >= 0 && glyphRow < font.height)
-                    bits = font.rows[static_cast<std::size_t>(cell.ch) * font.height + glyphRow];
-                if (look.glyphShown && look.underline && y == monoUnderlineRow) bits = 0xFF;
-                uint32_t* out =
-                    &image.pixels[static_cast<std::size_t>(border + row * cellHeight + y) *
-                                      image.width +
-                                  border + column * cellWidth];
-                for (int x = 0; x < cellWidth; ++x)
-                    out[x] = (bits & (0x80 >> x)) ? look.foreground : look.background;
-            }
-        }
+    const platform::Cell cell = video.cells()[row * platform::Video::columns + column];
+    const CellLook look = f.mono
+                              ? monoLook(cell.attr, video.blinkEnabled(), options.blinkVisible)
+                              : colourLook(cell.attr, video.blinkEnabled(), options.blinkVisible);
+    for (int y = 0; y < cellHeight; ++y) {
+        const int glyphRow = y - glyphTop;
+        uint8_t bits = 0;
+        if (look.glyphShown && glyphRow >= 0 && glyphRow < font.height)
+            bits = font.rows[static_cast<std::size_t>(cell.ch) * font.height + glyphRow];
+        if (look.glyphShown && look.underline && y == monoUnderlineRow) bits = 0xFF;
+        uint32_t* out = &image.pixels[static_cast<std::size_t>(f.border + row * cellHeight + y) *
+                                          image.width +
+                                      f.border + column * cellWidth];
+        for (int x = 0; x < cellWidth; ++x)
+            out[x] = (bits & (0x80 >> x)) ? look.foreground : look.background;
     }
 
     const platform::Cursor& cursor = video.cursor();
-    if (cursor.visible && options.cursorVisible && cursor.row >= 1 &&
-        cursor.row <= platform::Video::rows && cursor.column >= 1 &&
-        cursor.column <= platform::Video::columns) {
-        const platform::Cell cell = video.cellAt(cursor.row, cursor.column);
-        const CellLook look = mono ? monoLook(cell.attr, video.blinkEnabled(), true)
-                                   : colourLook(cell.attr, video.blinkEnabled(), true);
-        const auto rows = cursorRows(cursor, mono ? monoCellLines : colourCellLines);
-        for (int y = 0; y < cellHeight; ++y) {
-            if (!rows[y]) continue;
-            uint32_t* out =
-                &image.pixels[static_cast<std::size_t>(border + (cursor.row - 1) * cellHeight + y) *
-                                  image.width +
-                              border + (cursor.column - 1) * cellWidth];
-            std::fill(out, out + cellWidth, look.foreground);
+    if (!cursor.visible || !options.cursorVisible || cursor.row != row + 1 ||
+        cursor.column != column + 1)
+        return;
+    const CellLook under = f.mono ? monoLook(cell.attr, video.blinkEnabled(), true)
+                                  : colourLook(cell.attr, video.blinkEnabled(), true);
+    const auto rows = cursorRows(cursor, f.mono ? monoCellLines : colourCellLines);
+    for (int y = 0; y < cellHeight; ++y) {
+        if (!rows[y]) continue;
+        uint32_t* out = &image.pixels[static_cast<std::size_t>(f.border + row * cellHeight + y) *
+                                          image.width +
+                                      f.border + column * cellWidth];
+        std::fill(out, out + cellWidth, under.foreground);
+    }
+}
+
+} // namespace
+
+Image renderScreen(const platform::Video& video, const RenderOptions& options) {
+    const Frame f = frameFor(video, options);
+    Image image;
+    image.width = platform::Video::columns * cellWidth + 2 * f.border;
+    image.height = platform::Video::rows * cellHeight + 2 * f.border;
+    const uint32_t borderColour = f.mono ? black : cgaPalette()[video.border() & 0x0F];
+    image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, borderColour);
+    for (int row = 0; row < platform::Video::rows; ++row)
+        for (int column = 0; column < platform::Video::columns; ++column)
+            drawCell(video, options, f, row, column, image);
+    return image;
+}
+
+PixelRect renderCells(const platform::Video& video, const RenderOptions& options,
+                      const CellSet& cells, Image& image) {
+    const Frame f = frameFor(video, options);
+    PixelRect box;
+    if (image.width != platform::Video::columns * cellWidth + 2 * f.border ||
+        image.height != platform::Video::rows * cellHeight + 2 * f.border)
+        return box;
+    int top = platform::Video::rows, left = platform::Video::columns, bottom = -1, right = -1;
+    for (int row = 0; row < platform::Video::rows; ++row) {
+        for (int column = 0; column < platform::Video::columns; ++column) {
+            if (!cells[static_cast<std::size_t>(row * platform::Video::columns + column)])
+                continue;
+            drawCell(video, options, f, row, column, image);
+            top = std::min(top, row);
+            bottom = std::max(bottom, row);
+            left = std::min(left, column);
+            right = std::max(right, column);
         }
     }
-    return image;
+    if (bottom < 0) return box;
+    box.x = f.border + left * cellWidth;
+    box.y = f.border + top * cellHeight;
+    box.width = (right - left + 1) * cellWidth;
+    box.height = (bottom - top + 1) * cellHeight;
+    return box;
 }
 
 } // namespace pcp::render

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +44,20 @@ struct RenderOptions {
 const std::array<uint32_t, 16>& cgaPalette();
 
 Image renderScreen(const platform::Video& video, const RenderOptions& options = {});
+
+// Cells of the screen, row after row.
+using CellSet = std::bitset<platform::Video::rows * platform::Video::columns>;
+// A rectangle of pixels; empty when width is 0.
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+// Draws only the cells marked into an image that renderScreen made with the same options
+// (the border and the other cells stay as they are); answers the rectangle that covers them.
+PixelRect renderCells(const platform::Video& video, const RenderOptions& options,
+                      const CellSet& cells, Image& image);
 
 // Encodes as PNG; false with a reason on failure.
 bool encodePng(const Image& image, std::vector<uint8_t>& out, std::string& error);

@@ -211,5 +211,38 @@ TEST(BuiltinFont, HoldsCp437GlyphsInTheirPlaces) {
     EXPECT_NE(glyph('A'), std::vector<uint8_t>(16, 0x00));
 }
 
+// The window keeps one picture and redraws only the cells that changed: the result must be
+// the picture drawn whole, and the rectangle must cover exactly the cells redrawn.
+TEST(RenderScreen, RedrawingChangedCellsGivesTheWholePictureAndTheirRectangle) {
+    platform::Video video;
+    video.writeText(3, 5, "HELLO", 0x1E);
+    video.putText(10, 40, "*", 0x8C); // blinking
+    video.setCursorPosition(12, 7);
+    video.setCursorVisible(true);
+    RenderOptions options;
+    options.borderPixels = 16;
+    Image picture = renderScreen(video, options);
+
+    CellSet cells;
+    const auto mark = [&](int row, int column) {
+        cells.set(static_cast<std::size_t>((row - 1) * 80 + column - 1));
+    };
+    video.writeText(3, 6, "A", 0x1E); // one character
+    mark(3, 6);
+    mark(12, 7); // the cursor leaves its cell
+    mark(3, 7);  // ... for the one after the character
+    options.blinkVisible = false;
+    mark(10, 40); // the blink phase changes only blinking cells
+    const PixelRect box = renderCells(video, options, cells, picture);
+    EXPECT_EQ(picture.pixels, renderScreen(video, options).pixels);
+    EXPECT_EQ(box.x, 16 + 5 * 8);
+    EXPECT_EQ(box.y, 16 + 2 * 16);
+    EXPECT_EQ(box.width, (40 - 6 + 1) * 8);
+    EXPECT_EQ(box.height, (12 - 3 + 1) * 16);
+
+    const PixelRect none = renderCells(video, options, CellSet{}, picture);
+    EXPECT_EQ(none.width, 0);
+}
+
 } // namespace
 } // namespace pcp::render

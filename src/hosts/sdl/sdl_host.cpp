@@ -129,7 +129,8 @@ void SdlHost::toggleFullScreen() {
 }
 
 bool SdlHost::pumpEvents() {
-    std::vector<SDL_Event> events;
+    std::vector<SDL_Event>& events = events_; // kept: no allocation a poll
+    events.clear();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)
         events.push_back(event);
@@ -192,6 +193,59 @@ bool SdlHost::blinkingCells(const platform::Video& video) const {
     });
 }
 
+// Brings the kept picture and the texture up to date: the whole picture when the border,
+// the adapter or the blink mode changed, else only the cells whose look changed (a character,
+// a blink phase of blinking cells, the cursor's old and new cell). False when nothing did.
+bool SdlHost::updatePicture(const platform::Video& video, const render::RenderOptions& options,
+                            bool blink, bool cursorPhase) {
+    const int pitch = picture_.width * static_cast<int>(sizeof(uint32_t));
+    const bool cursorShown = video.cursor().visible && cursorPhase;
+    const bool whole = !pictureValid_ || video.border() != drawnBorder_ ||
+                       video.adapter() != drawnAdapter_ ||
+                       video.blinkEnabled() != drawnBlinkEnabled_;
+    bool changed = true;
+    if (whole) {
+        picture_ = render::renderScreen(video, options);
+        SDL_UpdateTexture(texture_, nullptr, picture_.pixels.data(),
+                          picture_.width * static_cast<int>(sizeof(uint32_t)));
+    } else {
+        render::CellSet cells;
+        const auto& now = video.cells();
+        const bool blinkTurned = blink != drawnBlink_ && video.blinkEnabled();
+        for (std::size_t i = 0; i < now.size(); ++i)
+            if (now[i] != drawnCells_[i] || (blinkTurned && (now[i].attr & 0x80) != 0))
+                cells.set(i);
+        const platform::Cursor& c = video.cursor();
+        if (c != drawnCursorState_ || cursorShown != drawnCursorShown_) {
+            const auto mark = [&](const platform::Cursor& at) {
+                cells.set(static_cast<std::size_t>((at.row - 1) * platform::Video::columns +
+                                                   at.column - 1));
+            };
+            mark(drawnCursorState_);
+            mark(c);
+        }
+        const render::PixelRect box = render::renderCells(video, options, cells, picture_);
+        changed = box.width > 0;
+        if (changed) {
+            const SDL_Rect rect{box.x, box.y, box.width, box.height};
+            SDL_UpdateTexture(texture_, &rect,
+                              &picture_.pixels[static_cast<std::size_t>(box.y) * picture_.width +
+                                               static_cast<std::size_t>(box.x)],
+                              pitch);
+        }
+    }
+    pictureValid_ = true;
+    drawnCells_ = video.cells();
+    drawnCursorState_ = video.cursor();
+    drawnCursorShown_ = cursorShown;
+    drawnBorder_ = video.border();
+    drawnAdapter_ = video.adapter();
+    drawnBlinkEnabled_ = video.blinkEnabled();
+    drawnBlink_ = blink;
+    drawnCursor_ = cursorPhase;
+    return changed;
+}
+
 void SdlHost::present(platform::Pc& pc, int64_t nowUs) {
     const bool blink = (nowUs / blinkHalfPeriodUs) % 2 == 0;
     const bool cursor = (nowUs / cursorHalfPeriodUs) % 2 == 0;
@@ -206,9 +260,11 @@ void SdlHost::present(platform::Pc& pc, int64_t nowUs) {
     options.borderPixels = borderPixels;
     options.blinkVisible = blink;
     options.cursorVisible = cursor;
-    const render::Image image = render::renderScreen(pc.video, options);
-    SDL_UpdateTexture(texture_, nullptr, image.pixels.data(),
-                      image.width * static_cast<int>(sizeof(uint32_t)));
+    if (!updatePicture(pc.video, options, blink, cursor) && !redrawDue_) {
+        drawnGeneration_ = pc.video.generation();
+        return; // nothing the window shows has changed
+    }
+    const render::Image& image = picture_;
 
     // The screen at the largest whole-number scale that fits, centred; the border colour
     // fills the rest. Below 1x it is scaled down smoothly rather than cropped.

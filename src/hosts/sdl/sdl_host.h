@@ -3,9 +3,11 @@
 // through the audio device. It reads the real clock and SDL; the course never does.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "hosts/audio/audio_out.h"
 #include "hosts/common/idle_rule.h"
@@ -18,6 +20,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+union SDL_Event;
 
 namespace pcp::sdl {
 
@@ -57,6 +60,8 @@ class SdlHost : public platform::HostHooks {
     void paste(bool primarySelection);
     void toggleFullScreen();
     void present(platform::Pc& pc, int64_t nowUs);
+    bool updatePicture(const platform::Video& video, const render::RenderOptions& options,
+                       bool blink, bool cursorPhase);
     bool blinkingCells(const platform::Video& video) const;
     void waitForEvents(platform::Pc& pc);
 
@@ -79,6 +84,16 @@ class SdlHost : public platform::HostHooks {
     bool redrawDue_ = true;
     int64_t lastFrameUs_ = -frameIntervalUs;
     hosts::IdleRule idle_;
+    std::vector<SDL_Event> events_;
+    // The picture the window shows, kept between frames, and what it was drawn from.
+    render::Image picture_;
+    bool pictureValid_ = false;
+    std::array<platform::Cell, platform::Video::rows * platform::Video::columns> drawnCells_{};
+    platform::Cursor drawnCursorState_{};
+    bool drawnCursorShown_ = false;
+    int drawnBorder_ = -1;
+    platform::Adapter drawnAdapter_ = platform::Adapter::colour;
+    bool drawnBlinkEnabled_ = true;
 };
 
 } // namespace pcp::sdl
