@@ -214,7 +214,9 @@ TEST(InputDecoder, Utf8BecomesCp437OrIsDropped) {
         {"\xc3\xa9", "+s0#82 -s0"},        // é
         {"\xe2\x95\x94", "+s0#C9 -s0"},    // ╔
         {"\xe2\x98\xba", "+s0#01 -s0"},    // ☺
-        {"\xc3\x9f", "+s0#E1 -s0"},        // ß
+        {"\xc3\x9f", "+Minus#E1 -Minus"},  // ß, on the key a German layout has it
+        {"\xc3\xb6\xc3\x84\xc3\xbc\xc2\xa7",
+         "+s39#94 -s39 +s40#8E -s40 +LeftBracket#81 -LeftBracket +s4#15 -s4"}, // ö Ä ü §
         {"\xe2\x82\xac", ""},              // € is not in the code page
         {"\xf0\x9f\x98\x80x", "+X'x' -X"}, // nor are emoji
         {"\xff\xfe", ""},                  // never valid in UTF-8

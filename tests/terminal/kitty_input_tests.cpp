@@ -148,6 +148,8 @@ TEST(KittyInput, TextOfTheTerminalsLayout) {
             {"\x1b[228:196:39;2u", "+LShift +s40#8E -LShift"},
             {"\x1b[228::39;2u", "+LShift +s40#8E -LShift"},
             {"\x1b[228::39;65u", "L40 +s40#8E"},
+            {"\x1b[246u", "+s39#94"}, // a terminal that sends no base layout key
+            {"\x1b[223u", "+Minus#E1"},
             // the extra key beside the left Shift: < and >, | with AltGr
             {"\x1b[60u", "+s86'<'"},
             {"\x1b[60:62;2u", "+LShift +s86'>' -LShift"},

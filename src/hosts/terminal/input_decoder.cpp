@@ -513,9 +513,10 @@ void InputDecoder::emitEvent(platform::KeyEvent event) {
 }
 
 void InputDecoder::emitCharacter(uint8_t cp437) {
-    // A character no US key types: a press of no key (scan code 0, as the BIOS gives for
-    // characters typed on the keypad with Alt) that names its character.
-    emitStroke(KeyStroke{0, false, cp437, 0});
+    // A character no US key types: the key of a German layout that types it (so the key
+    // practice lights Ö, Ä, Ü and ß), else a press of no key (scan code 0, as the BIOS gives
+    // for characters typed on the keypad with Alt) that names its character.
+    emitStroke(KeyStroke{layoutKeyOf(cp437), false, cp437, 0});
 }
 
 } // namespace pcp::terminal

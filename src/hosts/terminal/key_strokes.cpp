@@ -10,6 +10,33 @@ std::optional<KeyStroke> printableKey(uint8_t byte) {
     return KeyStroke{hosts::usLayoutScanCode(byte), false, static_cast<int16_t>(byte), 0};
 }
 
+uint8_t layoutKeyOf(uint8_t cp437) {
+    using namespace platform;
+    switch (cp437) {
+    case 0x94: // ö
+    case 0x99: // Ö
+        return scan::semicolon;
+    case 0x84: // ä
+    case 0x8E: // Ä
+        return scan::quote;
+    case 0x81: // ü
+    case 0x9A: // Ü
+        return scan::leftBracket;
+    case 0xE1: // ß
+        return scan::minus;
+    case 0x15: // § (Shift+3)
+        return static_cast<uint8_t>(scan::digit1 + 2);
+    case 0xFD: // ² (AltGr+2)
+        return static_cast<uint8_t>(scan::digit1 + 1);
+    case 0xF8: // ° (Shift+^)
+        return scan::backquote;
+    case 0xE6: // µ (AltGr+M)
+        return 50;
+    default:
+        return 0;
+    }
+}
+
 std::optional<KeyStroke> controlKey(uint8_t byte) {
     using namespace platform;
     switch (byte) {

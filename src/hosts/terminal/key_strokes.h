@@ -24,6 +24,10 @@ struct KeyStroke {
 
 // The US-layout key of a printable ASCII byte (0x20..0x7E), typing that byte.
 std::optional<KeyStroke> printableKey(uint8_t byte);
+// The key that types a character no US key types, where the German layout has it (ö and ä
+// lie there on the Swiss and Nordic layouts too): Ö on the US semicolon key, ß on minus, §
+// on 3 ... ; 0 for a character of no such key.
+uint8_t layoutKeyOf(uint8_t cp437);
 // The key of a C0 control byte or DEL as a legacy terminal sends it: Backspace, Tab, Enter,
 // or Ctrl with a letter or symbol key. Not for ESC, Ctrl+Q or Ctrl+] (the decoder's own).
 std::optional<KeyStroke> controlKey(uint8_t byte);

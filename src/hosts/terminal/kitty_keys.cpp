@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/terminal/kitty_keys.h"
 
+#include "platform/cp437.h"
+
 namespace pcp::terminal {
 
 namespace {
@@ -177,7 +179,10 @@ std::optional<KittyPcKey> kittyPcKey(uint32_t code, uint32_t baseLayoutKey) {
     if (ascii(baseLayoutKey))
         return KittyPcKey{Role::text, *printableKey(static_cast<uint8_t>(baseLayoutKey))};
     if (ascii(code)) return KittyPcKey{Role::text, *printableKey(static_cast<uint8_t>(code))};
-    return KittyPcKey{Role::text, KeyStroke{0, false, KeyEvent::fromLayout, 0}};
+    // A letter of another layout, on its key where the German layout has it.
+    const auto cp437 = platform::unicodeToCp437(code);
+    const uint8_t scanCode = cp437 ? layoutKeyOf(*cp437) : 0;
+    return KittyPcKey{Role::text, KeyStroke{scanCode, false, KeyEvent::fromLayout, 0}};
 }
 
 } // namespace pcp::terminal
