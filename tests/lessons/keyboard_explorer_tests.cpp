@@ -278,6 +278,31 @@ TEST(KeyboardExplorerData, LockTextsMustStayAboveTheLowerArea) {
     EXPECT_NE(messages[0].find("page 104"), std::string::npos) << messages[0];
 }
 
+// On monochrome a lit key is bright: a bright picture, or a lit lock light no brighter than an
+// unlit one, would hide what is lit.
+TEST(KeyboardExplorerData, OnMonochromeLitMustLookBrighterThanUnlit) {
+    struct Case {
+        const char* name;
+        int unit, monoForeground, monoBackground;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a bright picture", keyboard::pictureUnit, 15, 0, "unit 2 must be plain 7 on 0"},
+        {"a reversed lit Caps light", 64, 0, 7, "lock lights of pages 108 and 109"},
+        {"a bright unlit Num light", 67, 15, 0, "lock lights of pages 110 and 111"},
+    };
+    for (const Case& c : cases) {
+        coursec::Diagnostics errors;
+        ModuleData data = coursec::parseModuleSource(shippedPath, shippedSource(), errors).data;
+        ASSERT_TRUE(errors.empty());
+        data.units.at(c.unit).monoForeground = c.monoForeground;
+        data.units.at(c.unit).monoBackground = c.monoBackground;
+        const std::vector<std::string> messages = checkRequirements(data);
+        ASSERT_EQ(messages.size(), 1u) << c.name;
+        EXPECT_NE(messages[0].find(c.message), std::string::npos) << c.name << ": " << messages[0];
+    }
+}
+
 // A translator who keeps the first edition's picture and pages for a foreign edition is told
 // what the foreign keyboard lesson lights and where its pages lie.
 TEST(KeyboardExplorerData, TheForeignEditionNeedsItsOwnShapesAndAPageForKey89) {

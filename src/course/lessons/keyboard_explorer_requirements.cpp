@@ -151,7 +151,37 @@ const std::vector<Requirement>& requirements(bool foreignEdition) {
     return foreignEdition ? foreign : first;
 }
 
-constexpr RequirementCheck checks[] = {keyRectanglesCheck, lockPagesCheck, descriptionPagesCheck};
+// On the monochrome screen the module lights a key bright (15 on 0); that stands out only from
+// a plain picture, and a lit lock light must look brighter than an unlit one in the same way.
+std::string monochromeCheck(const ModuleData& data) {
+    const auto picture = data.units.find(keyboard::pictureUnit);
+    if (picture == data.units.end()) return {}; // reported by the list
+    if (picture->second.monoForeground != 7 || picture->second.monoBackground != 0)
+        return "unit " + std::to_string(keyboard::pictureUnit) +
+               " must be plain 7 on 0 on the monochrome screen: a lit key is bright there";
+    const auto bright = [&](int page, bool wanted) {
+        const auto it = data.pages.find(page);
+        if (it == data.pages.end()) return true; // reported by the list
+        for (const int number : it->second) {
+            const auto u = data.units.find(number);
+            if (u == data.units.end()) continue;
+            if (((u->second.monoForeground & 8) != 0 && u->second.monoBackground == 0) != wanted)
+                return false;
+        }
+        return true;
+    };
+    const int lightsOn = firstOverlayPage(keyCountOf(data)) + 4;
+    for (int page = lightsOn; page < lightsOn + 6; page += 2)
+        if (!bright(page, true) || !bright(page + 1, false))
+            return "the lock lights of pages " + std::to_string(page) + " and " +
+                   std::to_string(page + 1) +
+                   " must be bright on black when lit and not bright when unlit on the"
+                   " monochrome screen";
+    return {};
+}
+
+constexpr RequirementCheck checks[] = {keyRectanglesCheck, lockPagesCheck, descriptionPagesCheck,
+                                       monochromeCheck};
 } // namespace
 
 ModuleRequirements keyboardExplorerRequirements(bool foreignEdition) {
