@@ -287,5 +287,25 @@ TEST(ScreenPainter, BorderChangeRepaintsTheSurround) {
     EXPECT_EQ(p.terminal.at(2, 5).background, "41");
 }
 
+// A blank shows only its background: painting it must not switch the foreground colour to
+// and fro between the characters around it.
+TEST(ScreenPainter, BlanksKeepThePenForeground) {
+    Painted p(80, 25);
+    p.frame();
+    p.video.putText(3, 1, "A", 0x1E);
+    p.video.putText(3, 2, "   ", 0x17); // blanks on the same blue, another foreground
+    p.video.putText(3, 5, "B", 0x1E);
+    p.frame();
+    int sgr = 0;
+    const std::string& w = p.terminal.lastWrite;
+    for (std::size_t i = w.find("\x1b["); i != std::string::npos; i = w.find("\x1b[", i + 1)) {
+        const std::size_t end = w.find_first_of("ABCDHJKSTXfhlmnqrsu", i + 2);
+        if (end != std::string::npos && w[end] == 'm') ++sgr;
+    }
+    EXPECT_EQ(sgr, 1) << "one colour change for the whole run";
+    for (int c = 2; c <= 4; ++c) EXPECT_EQ(p.terminal.at(3, c).background, "44") << c;
+    EXPECT_EQ(p.terminal.rowText(3).substr(0, 5), U"A   B");
+}
+
 } // namespace
 } // namespace pcp::terminal

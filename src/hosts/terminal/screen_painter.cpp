@@ -121,7 +121,10 @@ void ScreenPainter::present(const Video& video, bool blinkVisible, OutputSink& o
             const Glyph g = glyphOf(video, cells[i], blinkVisible);
             if (g == shown_[i]) continue;
             moveTo(body, top_ + r + 1, left_ + c + 1);
-            setPen(body, g.foreground, g.background, g.underline);
+            // A blank shows no foreground: it keeps the pen's, so runs need no colour change.
+            const bool blank = looksBlank(g.ch) && !g.underline;
+            setPen(body, blank && pen_.valid ? pen_.foreground : g.foreground, g.background,
+                   g.underline);
             platform::appendUtf8(body, platform::cp437ToUnicode(g.ch));
             shown_[i] = g;
             // Past the last column the terminal's cursor position is not to be trusted.
