@@ -249,9 +249,9 @@ void TerminalHost::present(platform::Pc& pc, int64_t nowUs) {
 void TerminalHost::waitForInput(platform::Pc& pc) {
     // Nothing the course can see changes before the timer's next tick or the end of the
     // queued tones (or room in a full queue), so the course sleeps until then, or until
-    // input, a frame still due, the next blink phase when something blinks, or the decoder's
-    // Esc timeout. The cursor blinks by itself in the terminal. The course's own times are
-    // course time; while it is held, none of them is due.
+    // input, a frame still due, or the decoder's Esc timeout. The cursor blinks by itself
+    // in the terminal. The course's own times are course time; while it is held, none of
+    // them is due.
     const int64_t nowUs = elapsedUs();
     int64_t wakeUs = nowUs + hosts::IdleRule::maxWaitUs;
     if (!courseHeld()) {
@@ -259,7 +259,9 @@ void TerminalHost::waitForInput(platform::Pc& pc) {
         const int64_t keysDue = feeder_.deadlineUs();
         if (keysDue >= 0) wakeUs = std::min(wakeUs, keysDue + heldUs_);
     }
-    if (painter_.hasBlinkingCells())
+    // Blinking cells change phase at the tick wake-ups, within a tick of their time; while
+    // the course is held there are no ticks, so they wake the host themselves.
+    if (painter_.hasBlinkingCells() && courseHeld())
         wakeUs = std::min(wakeUs, (nowUs / blinkHalfPeriodUs + 1) * blinkHalfPeriodUs);
     if (pc.video.generation() != drawnGeneration_ || redrawDue_)
         wakeUs = std::min(wakeUs, lastFrameUs_ + frameIntervalUs);
