@@ -168,7 +168,8 @@ std::vector<std::string> includeErrorsOf(const std::string& source) {
     Diagnostics errors;
     parseModuleSource("us/m.course", source, errors, memoryIncludes);
     std::vector<std::string> out;
-    for (const auto& d : errors) out.push_back(formatDiagnostic(d));
+    for (const auto& d : errors)
+        out.push_back(formatDiagnostic(d));
     return out;
 }
 
@@ -216,7 +217,8 @@ TEST(SourceParser, IncludeFaultsNameTheFileTheyStandIn) {
          {"us/menu.part:2:6: unit 218 is already given at line 2 of us/menu.part",
           "us/menu.part:4:6: record 40 is already given at line 4 of us/menu.part"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(includeErrorsOf(c.source), c.expected) << c.source;
+    for (const Case& c : cases)
+        EXPECT_EQ(includeErrorsOf(c.source), c.expected) << c.source;
 }
 
 TEST(SourceParser, ReadsUnitsRecordsAndPages) {

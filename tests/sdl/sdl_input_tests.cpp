@@ -197,8 +197,8 @@ TEST(InputTranslator, AGermanLayoutTypesWhatItsKeysSay) {
         int scancode;
         uint16_t mods;
         const char* text;
-        int modifier;        // SDL scancode held around the key, or 0
-        int expected;        // the buffer's character, or -1 for nothing typed
+        int modifier;         // SDL scancode held around the key, or 0
+        int expected;         // the buffer's character, or -1 for nothing typed
         uint8_t expectedScan; // the buffer's scan code
     };
     constexpr uint16_t altGrX11 = KMOD_RALT | KMOD_MODE;
@@ -220,8 +220,7 @@ TEST(InputTranslator, AGermanLayoutTypesWhatItsKeysSay) {
         {"|", SDL_SCANCODE_NONUSBACKSLASH, altGrX11, "|", SDL_SCANCODE_RALT, '|', scan::iso102},
         {"@", SDL_SCANCODE_Q, altGrX11, "@", SDL_SCANCODE_RALT, '@', 16},
         {"µ", SDL_SCANCODE_M, altGrX11, "\xC2\xB5", SDL_SCANCODE_RALT, 0xE6, 50},
-        {"\\ with Ctrl", SDL_SCANCODE_MINUS, altGrCtrl, "\\", SDL_SCANCODE_RALT, '\\',
-         scan::minus},
+        {"\\ with Ctrl", SDL_SCANCODE_MINUS, altGrCtrl, "\\", SDL_SCANCODE_RALT, '\\', scan::minus},
         {"{ with Ctrl", SDL_SCANCODE_7, altGrCtrl, "{", SDL_SCANCODE_RALT, '{', 8},
         {"€", SDL_SCANCODE_E, altGrX11, "\xE2\x82\xAC", SDL_SCANCODE_RALT, -1, 0},
         {"€ with Ctrl", SDL_SCANCODE_E, altGrCtrl, "\xE2\x82\xAC", SDL_SCANCODE_RALT, -1, 0},
@@ -236,11 +235,13 @@ TEST(InputTranslator, AGermanLayoutTypesWhatItsKeysSay) {
         t.keyUp(c.scancode);
         if (c.modifier != 0) t.keyUp(c.modifier);
         if (c.mods & KMOD_LCTRL) t.keyUp(SDL_SCANCODE_LCTRL);
-        for (const KeyEvent& e : t.takeEvents()) handler.keyEvent(e);
+        for (const KeyEvent& e : t.takeEvents())
+            handler.keyEvent(e);
         // A Shift press also leaves its own extra key, which the editing practice watches.
         std::vector<uint16_t> typed;
         for (uint16_t word = 0; pc.bios.keyBuffer.pop(word);)
-            if (word != scan::leftShift << 8 && word != scan::rightShift << 8) typed.push_back(word);
+            if (word != scan::leftShift << 8 && word != scan::rightShift << 8)
+                typed.push_back(word);
         if (c.expected < 0) {
             EXPECT_TRUE(typed.empty()) << c.name << ": typed " << (typed.front() & 0xFF);
             continue;

@@ -27,7 +27,8 @@ std::set<int> ownRecords(const ModuleData& data) {
 
 template <typename Map> std::set<int> keysOf(const Map& map) {
     std::set<int> out;
-    for (const auto& [key, value] : map) out.insert(key);
+    for (const auto& [key, value] : map)
+        out.insert(key);
     return out;
 }
 
@@ -46,11 +47,13 @@ class Comparison {
   private:
     void onlyIn(const char* what, const std::set<int>& a, const std::set<int>& b) {
         for (const int n : a)
-            if (!b.contains(n)) lines_.push_back(prefix_ + what + " " + std::to_string(n) +
-                                                 " is only in " + nameA_);
+            if (!b.contains(n))
+                lines_.push_back(prefix_ + what + " " + std::to_string(n) + " is only in " +
+                                 nameA_);
         for (const int n : b)
-            if (!a.contains(n)) lines_.push_back(prefix_ + what + " " + std::to_string(n) +
-                                                 " is only in " + nameB_);
+            if (!a.contains(n))
+                lines_.push_back(prefix_ + what + " " + std::to_string(n) + " is only in " +
+                                 nameB_);
     }
 
     std::string nameA_, nameB_, prefix_;

@@ -90,20 +90,22 @@ class Parser {
         crossChecks();
         // In reading order, an included file's errors where it is included.
         std::vector<std::size_t> order(local_.size());
-        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
         std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
             const Position& pa = errorPlaces_[a];
             const Position& pb = errorPlaces_[b];
             return pa.order != pb.order ? pa.order < pb.order : pa.column < pb.column;
         });
-        for (const std::size_t i : order) errors_.push_back(std::move(local_[i]));
+        for (const std::size_t i : order)
+            errors_.push_back(std::move(local_[i]));
         return std::move(result_);
     }
 
   private:
     void error(Position at, std::string message) {
-        local_.push_back({files_[static_cast<std::size_t>(at.file)], at.line, at.column,
-                          std::move(message)});
+        local_.push_back(
+            {files_[static_cast<std::size_t>(at.file)], at.line, at.column, std::move(message)});
         errorPlaces_.push_back(at);
     }
 
@@ -156,7 +158,8 @@ class Parser {
         const auto first = std::find_if_not(decoded.chars.begin(), decoded.chars.end(), isBlank);
         if (first == decoded.chars.end() || *first == '#') return;
         if (isInclude(decoded.chars, first)) {
-            includeStatement(decoded.chars, static_cast<std::size_t>(first - decoded.chars.begin()));
+            includeStatement(decoded.chars,
+                             static_cast<std::size_t>(first - decoded.chars.begin()));
             return;
         }
         statement(decoded.chars);
@@ -180,19 +183,22 @@ class Parser {
     void includeStatement(const std::u32string& chars, std::size_t start) {
         const int keywordColumn = static_cast<int>(start) + 1;
         std::size_t i = start + 7;
-        while (i < chars.size() && isBlank(chars[i])) ++i;
+        while (i < chars.size() && isBlank(chars[i]))
+            ++i;
         const int nameColumn = static_cast<int>(i) + 1;
         std::string name;
         for (; i < chars.size() && !isBlank(chars[i]) && chars[i] != '#'; ++i) {
             if (!isNameChar(chars[i])) {
                 error(here(static_cast<int>(i) + 1),
                       "include takes the plain name of a file beside this one (letters, digits, "
-                      "'.', '-', '_'), not " + describeChar(chars[i]));
+                      "'.', '-', '_'), not " +
+                          describeChar(chars[i]));
                 return;
             }
             name += static_cast<char>(chars[i]);
         }
-        while (i < chars.size() && isBlank(chars[i])) ++i;
+        while (i < chars.size() && isBlank(chars[i]))
+            ++i;
         if (i < chars.size() && chars[i] != '#') {
             error(here(static_cast<int>(i) + 1), "include takes one file name");
             return;
@@ -216,8 +222,8 @@ class Parser {
         IncludedFile included;
         std::string why;
         if (!reader_ || !reader_(result_.file, name, included, why)) {
-            error(here(nameColumn), "cannot read " + quoted(name) +
-                                        (why.empty() ? std::string() : ": " + why));
+            error(here(nameColumn),
+                  "cannot read " + quoted(name) + (why.empty() ? std::string() : ": " + why));
             return;
         }
         files_.push_back(included.path);
@@ -263,8 +269,8 @@ class Parser {
         for (int i = 1; i <= length; ++i) {
             const Position place = here(i + 1);
             if (i > block_.width) {
-                error(place, "text is " + std::to_string(length) + " characters wide; the " + owner +
-                                " is " + std::to_string(block_.width));
+                error(place, "text is " + std::to_string(length) + " characters wide; the " +
+                                 owner + " is " + std::to_string(block_.width));
                 break;
             }
             const char32_t c = chars[static_cast<std::size_t>(i)];
@@ -597,8 +603,8 @@ class Parser {
             positions.push_back(at);
         }
         if (const auto it = pageAt_.find(page); it != pageAt_.end())
-            return fail(pageAt.column, "page " + std::to_string(page) +
-                                           " is already given at " + where(it->second));
+            return fail(pageAt.column, "page " + std::to_string(page) + " is already given at " +
+                                           where(it->second));
         pageAt_[page] = pageAt;
         pageEntryAt_[page] = std::move(positions);
         result_.data.pages[page] = std::move(entries);

@@ -70,8 +70,8 @@ std::string editionOfLocale(const char* lcAll, const char* lcMessages, const cha
     if (locale == nullptr) return "us";
     const std::string_view name(locale);
     // The language code ends at the territory, the code set or the modifier.
-    const bool german = name.starts_with("de") && (name.size() == 2 || name[2] == '_' ||
-                                                   name[2] == '.' || name[2] == '@');
+    const bool german = name.starts_with("de") &&
+                        (name.size() == 2 || name[2] == '_' || name[2] == '.' || name[2] == '@');
     return german ? "de" : "us";
 }
 
