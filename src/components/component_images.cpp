@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "components/components.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -60,9 +61,10 @@ bool loadComponentImages(platform::FileStore& files, Components& components, std
 
 std::vector<uint8_t> makeTextReaderImage(std::string pattern, uint32_t maxArchiveBytes) {
     if (pattern.size() > 255) throw std::invalid_argument("text file pattern too long");
-    std::vector<uint8_t> payload;
-    payload.push_back(static_cast<uint8_t>(pattern.size()));
-    payload.insert(payload.end(), pattern.begin(), pattern.end());
+    // Sized first: growing a one-byte vector by insert() trips GCC's -Warray-bounds.
+    std::vector<uint8_t> payload(1 + pattern.size());
+    payload[0] = static_cast<uint8_t>(pattern.size());
+    std::copy(pattern.begin(), pattern.end(), payload.begin() + 1);
     format::appendU32(payload, maxArchiveBytes);
     return format::makeImage(format::textReaderKind, payload);
 }

@@ -2,6 +2,8 @@
 #include "components/text_reader.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -126,8 +128,10 @@ TEST(TextView, ReadsPastTheEndAsBlanks) {
 }
 
 std::vector<uint8_t> readerPayload(const std::string& pattern, uint32_t limit) {
-    std::vector<uint8_t> payload{static_cast<uint8_t>(pattern.size())};
-    payload.insert(payload.end(), pattern.begin(), pattern.end());
+    // Sized first: growing a one-byte vector by insert() trips GCC's -Warray-bounds.
+    std::vector<uint8_t> payload(1 + pattern.size());
+    payload[0] = static_cast<uint8_t>(pattern.size());
+    std::copy(pattern.begin(), pattern.end(), payload.begin() + 1);
     format::appendU32(payload, limit);
     return payload;
 }

@@ -37,7 +37,9 @@ struct MenuRig : testing::CourseRig {
     // Words pushed into the key buffer one after another; `shifted` holds Shift around a key.
     void keys(const std::vector<std::pair<uint16_t, bool>>& words) {
         double t = 0.05;
-        for (auto [word, shifted] : words) {
+        for (const auto& entry : words) {
+            const uint16_t word = entry.first;
+            const bool shifted = entry.second;
             if (shifted)
                 host.at(t - 0.02, [](platform::Pc& pc) {
                     pc.bios.keyboardFlags |= platform::kbflag::leftShift;

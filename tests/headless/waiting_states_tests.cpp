@@ -153,8 +153,12 @@ TEST(WaitingStates, AWaitingCourseWakesTheHostOnlyForTicksAndWhatTheScreenShows)
     const double ticks = windowSeconds * platform::ticksPerSecond;
     for (const Case& c : cases) {
         const Outcome o = runWaiting(c.navigation);
-        if (c.module != 0) EXPECT_EQ(o.module, c.module) << c.name;
-        if (c.page != 0) EXPECT_EQ(o.page, c.page) << c.name;
+        if (c.module != 0) {
+            EXPECT_EQ(o.module, c.module) << c.name;
+        }
+        if (c.page != 0) {
+            EXPECT_EQ(o.page, c.page) << c.name;
+        }
         // Each tick and each end of the tones wakes the host; the screen may cost one more
         // wake-up a change (a frame due). Each of these lets the course run a few passes.
         const double due = ticks + 1 + o.counts.toneEnds + o.counts.inputs;

@@ -19,7 +19,6 @@ using keyboard::KeyRect;
 
 constexpr uint8_t lit = platform::makeAttribute(7, 0);
 constexpr uint8_t reversed = platform::makeAttribute(0, 7);
-constexpr uint8_t picture = platform::makeAttribute(7, 1);
 
 // Where the shipped module lies: the files it includes are found beside it.
 const std::string shippedPath =
