@@ -57,7 +57,7 @@ MENU = lambda downs: keys("Esc") + keys(*(["Down"] * downs), gap=0.2) + keys("En
 STATES = {
     "module 1 page 1": ([], None),
     "course menu": (keys("Esc", gap=1.0), None),
-    "key practice, a key lit": (MENU(1) + pages(4, 0.6) + keys("CapsLock", "CapsLock", gap=0.6)
+    "key practice (key lit)": (MENU(1) + pages(4, 0.6) + keys("CapsLock", "CapsLock", gap=0.6)
                                 + pages(4, 0.6) + keys("NumLock", "NumLock", gap=0.6)
                                 + pages(6, 0.6) + keys("A", gap=0.5), 14),
     "printer animation": (MENU(2) + keys("PgDn", gap=1.0), 12),

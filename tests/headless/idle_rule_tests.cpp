@@ -114,5 +114,13 @@ TEST(IdleRule, WaitsAreWholeMillisecondsThatEndAfterTheChange) {
     EXPECT_EQ(IdleRule::timeoutMs(0, 10'000'000), IdleRule::maxWaitUs / 1000);
 }
 
+TEST(IdleRule, AHostWokenALittleLateGoesOnAtTheDueInstant) {
+    EXPECT_EQ(IdleRule::resumeUs(55'000, 57'300), 55'000) << "a tick woken for, 2.3 ms late";
+    EXPECT_EQ(IdleRule::resumeUs(55'000, 40'000), 40'000) << "woken early by input";
+    EXPECT_EQ(IdleRule::resumeUs(55'000, 55'000 + IdleRule::lateWakeUs + 1),
+              55'000 + IdleRule::lateWakeUs + 1)
+        << "a stall is not hidden";
+}
+
 } // namespace
 } // namespace pcp::hosts

@@ -124,5 +124,35 @@ TEST(TerminalHostIdle, AKeyEndsTheSleepAtOnce) {
     EXPECT_LT(latency.count(), 10'000) << "the key waited for the next tick";
 }
 
+// Each tick is seen at its own course time, however late the process is woken for it, so
+// what the course starts on a tick (a click, a frame) keeps the tick's spacing.
+TEST(TerminalHostIdle, EachTickIsSeenAtItsOwnCourseTime) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok);
+    TimedSink sink;
+    TerminalHost host(sink, pty.slave, pty.slave);
+    ASSERT_TRUE(host.start()) << host.startError();
+    pty.drainInBackground();
+    platform::Pc pc;
+    pc.setHost(&host);
+    uint32_t ticks = 0;
+    passesOfAWaitingPrompt(pc, 0.2, ticks);
+    int seen = 0, onTime = 0;
+    uint32_t lastTick = pc.readTimer().ticks;
+    int64_t due = pc.clock.nextTickMicros(pc.nowUs());
+    const auto end = Clock::now() + std::chrono::seconds(1);
+    while (Clock::now() < end) {
+        const uint32_t tick = pc.readTimer().ticks;
+        if (tick == lastTick) continue;
+        ++seen;
+        if (tick == lastTick + 1 && pc.nowUs() - due < 1'000) ++onTime;
+        lastTick = tick;
+        due = pc.clock.nextTickMicros(pc.nowUs());
+    }
+    host.stop();
+    EXPECT_GE(seen, 16);
+    EXPECT_GE(onTime, seen - 1) << "ticks seen late in course time";
+}
+
 } // namespace
 } // namespace pcp::terminal

@@ -39,6 +39,15 @@ class IdleRule {
     // the wait ends after the change rather than just before it; 0 when it is due.
     static int timeoutMs(int64_t nowUs, int64_t wakeUs);
 
+    // The course time to go on at after a sleep meant to end at wakeUs (course time), now
+    // that it is nowUs: the due instant itself when the host woke for it a little late, so
+    // what falls due (a tick, the end of a tone) happens at its own course time and the tones
+    // started then keep their spacing; otherwise now. The next poll catches up with now.
+    static constexpr int64_t lateWakeUs = 20'000;
+    static int64_t resumeUs(int64_t wakeUs, int64_t nowUs) {
+        return nowUs >= wakeUs && nowUs - wakeUs <= lateWakeUs ? wakeUs : nowUs;
+    }
+
     // Forget the last look: the next one counts as a change (after a resume, say).
     void reset() {
         seen_ = false;

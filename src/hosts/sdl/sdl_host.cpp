@@ -306,7 +306,7 @@ void SdlHost::waitForEvents(platform::Pc& pc) {
     if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
     SDL_WaitEventTimeout(nullptr, timeoutMs);
     // The course goes on at the time it woke, not at the time it fell asleep.
-    pc.setNowUs(elapsedUs());
+    pc.setNowUs(hosts::IdleRule::resumeUs(wakeUs, elapsedUs()));
 }
 
 } // namespace pcp::sdl

@@ -275,7 +275,8 @@ void TerminalHost::waitForInput(platform::Pc& pc) {
     // Input or a signal ends the wait early; either is handled by the next poll.
     quietAfterWait_ = ::poll(&fd, 1, timeoutMs) == 0;
     // The course goes on at the time it woke, not at the time it fell asleep.
-    pc.setNowUs(courseUs(elapsedUs()));
+    const int64_t woke = courseUs(elapsedUs());
+    pc.setNowUs(courseHeld() ? woke : hosts::IdleRule::resumeUs(wakeUs - heldUs_, woke));
 }
 
 } // namespace pcp::terminal
