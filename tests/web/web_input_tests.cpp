@@ -172,6 +172,21 @@ TEST(WebInput, AButtonChordIsHeldUntilLetGo) {
     EXPECT_EQ(k.pc.bios.keyboardFlags & (kbflag::ctrl | kbflag::alt), 0);
 }
 
+TEST(WebInput, AModifierButtonHeldMakesChordsWithRealKeys) {
+    // Ctrl+W closes a browser tab: the Ctrl button held and W on the keyboard give it.
+    Keyboard k;
+    k.input.buttonDown("ControlLeft");
+    k.tap("KeyW", "w");
+    k.input.buttonUp("ControlLeft");
+    k.input.buttonDown("ShiftLeft");
+    k.tap("KeyA", "a");
+    k.input.buttonUp("ShiftLeft");
+    k.tap("KeyB", "b");
+    // (the handler stores Shift's own press as a key word too)
+    const std::vector<std::string> want = {"\x17", std::string{'\0', '\x2A'}, "A", "b"};
+    EXPECT_EQ(k.keys(), want);
+}
+
 TEST(WebInput, LosingTheFocusLetsHeldKeysGo) {
     Keyboard k;
     k.down("ShiftLeft", "Shift");

@@ -208,7 +208,9 @@ void WebHost::waitIdle(const platform::Pc& pc, int64_t nowUs) {
         wakeUs = std::min(wakeUs, (nowUs / cursorHalfPeriodUs + 1) * cursorHalfPeriodUs);
     if (pc.video.generation() != drawnGeneration_)
         wakeUs = std::min(wakeUs, lastFrameUs_ + frameIntervalUs);
-    js_wait(static_cast<double>(std::max<int64_t>(0, wakeUs - nowUs)) / 1000.0);
+    // Whole milliseconds, rounded up: a browser's timer takes whole ones, and one that ended
+    // just before the change would only wake the course to sleep again.
+    js_wait(static_cast<double>((std::max<int64_t>(0, wakeUs - nowUs) + 999) / 1000));
     lastYieldMs_ = static_cast<int64_t>(js_now_ms());
 }
 

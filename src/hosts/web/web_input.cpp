@@ -141,8 +141,11 @@ void WebInput::keyDown(std::string_view code, std::string_view key, bool ctrl, b
     // With Ctrl or Alt held the handler makes the key's code itself (Ctrl+letter,
     // Alt+letter); otherwise the layout's character says what the key types. AltGr is the
     // layout's own shift, whatever Ctrl and Alt the browser reports with it.
+    // A Shift, Ctrl or Alt held by a page button is one the browser knows nothing of: the
+    // handler makes the key's code with it, as with a chord of real keys.
     const std::optional<char32_t> typed = singleCharacter(key);
-    const bool chord = (ctrl || alt) && !altGraph;
+    const bool buttonModifier = std::any_of(buttonHeld_.begin(), buttonHeld_.end(), isModifier);
+    const bool chord = ((ctrl || alt) && !altGraph) || buttonModifier;
     if (key == "Dead") {
         press(*pcKey, KeyEvent::textFollows, repeat); // an accent waiting for its letter
         KeyEvent e;
@@ -171,6 +174,7 @@ void WebInput::buttonDown(std::string_view code) {
     const auto key = pcKeyForCode(code);
     if (!key) return;
     press(*key);
+    buttonHeld_.push_back(*key);
     if (const uint8_t bit = lockBit(*key)) {
         extraLocks_ ^= bit;
         sendLocks();
@@ -178,7 +182,12 @@ void WebInput::buttonDown(std::string_view code) {
 }
 
 void WebInput::buttonUp(std::string_view code) {
-    if (const auto key = pcKeyForCode(code)) release(*key);
+    const auto key = pcKeyForCode(code);
+    if (!key) return;
+    release(*key);
+    if (const auto it = std::find(buttonHeld_.begin(), buttonHeld_.end(), *key);
+        it != buttonHeld_.end())
+        buttonHeld_.erase(it);
 }
 
 void WebInput::focusChanged(LockStates locks) {

@@ -55,7 +55,8 @@ class WebInput {
     void sendLocks();
 
     std::vector<platform::KeyEvent> events_;
-    std::vector<PcKey> held_; // keys down, so a lost focus lets them go
+    std::vector<PcKey> held_;        // keys down, so a lost focus lets them go
+    std::vector<PcKey> buttonHeld_;  // keys a page button holds down
     bool prefixPending_ = false;
     uint8_t browserLocks_ = 0;
     uint8_t extraLocks_ = 0; // lock bits that buttons and the prefix flipped

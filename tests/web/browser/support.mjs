@@ -62,7 +62,7 @@ export async function launch(extra = {}) {
       "--disable-component-update", "--disable-sync", "--autoplay-policy=user-gesture-required"],
   });
   const close = async () => { await context.close(); rmSync(profile, { recursive: true, force: true }); };
-  return { context, close };
+  return { context, close, profile };
 }
 
 // Opens the page with the given address options and starts it as a person would.

@@ -43,8 +43,14 @@
 
   function nextTurn(resolve) { turns.push(resolve); channel.port2.postMessage(0); }
 
+  const counts = { waits: 0, turns: 0, frames: 0, runningMs: 0 };
+  let resumedAt = null;
+
   function wait(ms) {
-    return new Promise((resolve) => {
+    if (ms <= 0) ++counts.turns; else ++counts.waits;
+    if (resumedAt !== null) counts.runningMs += performance.now() - resumedAt;
+    return new Promise((res) => {
+      const resolve = () => { resumedAt = performance.now(); res(); };
       if (events.length > 0 || ms <= 0) { nextTurn(resolve); return; }
       const timer = setTimeout(() => { wakeEarly = null; resolve(); }, ms);
       wakeEarly = () => { clearTimeout(timer); wakeEarly = null; resolve(); };
@@ -101,6 +107,7 @@
       image = context.createImageData(width, height);
       fit();
     }
+    ++counts.frames;
     image.data.set(pixels);
     context.putImageData(image, 0, 0);
     const colour = `rgb(${pixels[0]}, ${pixels[1]}, ${pixels[2]})`;
@@ -423,6 +430,8 @@
     firstScreenMs: () => firstScreenMs,
     readyMs: null,
     started: () => started,
+    // How often the course slept, gave the browser a turn while busy, and drew a frame.
+    counts: () => ({ ...counts }),
   };
 
   fit();
