@@ -94,7 +94,9 @@ async function idleCpu(browser, url, what, steps) {
   console.log(`idle renderer CPU, ${what}: busiest renderer ${Math.max(0, ...used).toFixed(2)} %, ` +
     `all ${pids.length} renderers ${all.toFixed(2)} % of a core over ${idleSeconds} s; per second ` +
     `${((n1.waits - n0.waits) / seconds).toFixed(1)} sleeps, ${((n1.turns - n0.turns) / seconds).toFixed(1)} ` +
-    `busy turns, ${((n1.frames - n0.frames) / seconds).toFixed(1)} frames`);
+    `busy turns, ${((n1.frames - n0.frames) / seconds).toFixed(1)} frames, ` +
+    `${((n1.runningMs - n0.runningMs) / seconds).toFixed(2)} ms running the course, of which ` +
+    `${((n1.drawingMs - n0.drawingMs) / seconds).toFixed(2)} ms putting pictures on the canvas`);
   await page.close();
 }
 

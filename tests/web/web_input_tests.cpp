@@ -55,7 +55,7 @@ struct Keyboard {
     LockStates locks;
 
     void deliver() {
-        for (const platform::KeyEvent& e : input.takeEvents()) handler.keyEvent(e);
+        for (const hosts::OriginKey& k : input.takeKeys()) handler.keyEvent(k.event);
     }
     void down(const char* code, const char* key, bool ctrl = false, bool alt = false,
               bool altGraph = false) {
@@ -215,17 +215,20 @@ TEST(WebInput, CtrlBracketLettersGiveTheKeysTheBrowserKeeps) {
     EXPECT_EQ(k.keys(), capsLockKey) << "the Caps Lock key, not the letter";
     prefix("KeyC", "c");
     EXPECT_FALSE(k.pc.bios.keyboardFlags & kbflag::capsLock);
-    // Ctrl+Alt+Del goes down and up in the order fingers would use.
-    k.input.takeEvents();
+    // Ctrl+Alt+Del goes down and up in the order fingers would use, as stand-ins that the
+    // host holds down a while.
+    k.input.takeKeys();
     k.down("ControlLeft", "Control", true);
     k.tap("BracketRight", "]", true);
     k.up("ControlLeft");
     k.input.keyDown("KeyD", "d", false, false, false, false, k.locks);
-    const auto events = k.input.takeEvents();
     std::vector<std::pair<int, bool>> order;
-    for (const auto& e : events)
+    for (const hosts::OriginKey& key : k.input.takeKeys()) {
+        EXPECT_EQ(key.origin, hosts::KeyOrigin::standIn);
+        const auto& e = key.event;
         if (e.type == platform::KeyEvent::Type::press || e.type == platform::KeyEvent::Type::release)
             order.emplace_back(e.scan, e.type == platform::KeyEvent::Type::press);
+    }
     const std::vector<std::pair<int, bool>> want = {
         {scan::ctrl, true}, {scan::alt, true}, {scan::del, true},
         {scan::del, false}, {scan::alt, false}, {scan::ctrl, false}};

@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "hosts/common/file_printer.h"
 #include "platform/cp437.h"
@@ -24,8 +25,9 @@ EM_JS(int, js_next_event, (int* ints, char* code, int codeSize, char* key, int k
     stringToUTF8(e.key || "", key, keySize);
     return e.kind;
 });
-EM_JS(void, js_present, (const uint8_t* rgba, int width, int height), {
-    Module.pcHost.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+EM_JS(void, js_present, (const uint8_t* rgba, int width, int height, int top, int bottom), {
+    Module.pcHost.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, top,
+                          bottom);
 });
 EM_JS(void, js_screen_text, (const char* text), {
     Module.pcHost.screenText(UTF8ToString(text));
@@ -73,9 +75,9 @@ platform::PrinterStatus PagePrinter::write(std::span<const uint8_t> bytes) {
 }
 
 WebHost::WebHost(platform::KeyEventSink& keyboard, bool sound, bool virtualTime)
-    : keyboard_(keyboard), sound_(sound), virtualTime_(virtualTime) {}
+    : keyboard_(keyboard), feeder_(keyboard), sound_(sound), virtualTime_(virtualTime) {}
 
-bool WebHost::takeInput() {
+bool WebHost::takeInput(int64_t nowUs) {
     int ints[7] = {};
     char code[32];
     char key[32];
@@ -106,8 +108,8 @@ bool WebHost::takeInput() {
             break;
         }
     }
-    for (const platform::KeyEvent& e : input_.takeEvents())
-        keyboard_.keyEvent(e);
+    for (const hosts::OriginKey& k : input_.takeKeys())
+        feeder_.key(k.event, k.origin, nowUs);
     return any;
 }
 
@@ -137,35 +139,72 @@ void WebHost::updateText(const platform::Pc& pc) {
     js_screen_text(text_.c_str());
 }
 
-bool WebHost::blinkingCells(const platform::Video& video) const {
-    if (!video.blinkEnabled()) return false;
-    return std::any_of(video.cells().begin(), video.cells().end(),
-                       [](const platform::Cell& c) { return (c.attr & 0x80) != 0; });
+bool WebHost::blinkingCells(const platform::Video& video) {
+    if (video.generation() != blinkingGeneration_) {
+        blinkingGeneration_ = video.generation();
+        blinking_ = video.blinkEnabled() &&
+                    std::any_of(video.cells().begin(), video.cells().end(),
+                                [](const platform::Cell& c) { return (c.attr & 0x80) != 0; });
+    }
+    return blinking_;
 }
 
 void WebHost::present(platform::Pc& pc, int64_t nowUs, bool force) {
-    const bool blink = (nowUs / blinkHalfPeriodUs) % 2 == 0;
-    const bool cursor = (nowUs / cursorHalfPeriodUs) % 2 == 0;
+    bool blink = (nowUs / blinkHalfPeriodUs) % 2 == 0;
+    bool cursor = (nowUs / cursorHalfPeriodUs) % 2 == 0;
     const bool changed = pc.video.generation() != drawnGeneration_;
-    const bool blinkDue = blink != drawnBlink_ && blinkingCells(pc.video);
+    const bool blinking = blinkingCells(pc.video);
+    const bool blinkDue = blink != drawnBlink_ && blinking;
     const bool cursorDue = cursor != drawnCursor_ && pc.video.cursor().visible;
     if (!changed && !blinkDue && !cursorDue) return;
     if (!force && nowUs - lastFrameUs_ < frameIntervalUs) return;
 
-    render::RenderOptions options;
-    options.borderPixels = borderPixels;
-    options.blinkVisible = blink;
-    options.cursorVisible = cursor;
-    const render::Image image = render::renderScreen(pc.video, options);
-    rgba_.resize(image.pixels.size() * 4);
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        const uint32_t p = image.pixels[i];
-        rgba_[i * 4 + 0] = static_cast<uint8_t>(p >> 16);
-        rgba_[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
-        rgba_[i * 4 + 2] = static_cast<uint8_t>(p);
-        rgba_[i * 4 + 3] = 0xFF;
+    // A blinking cursor or text only swaps between a few pictures of the same screen: they
+    // are kept, so a blink costs no drawing. A phase that shows nothing is no other picture.
+    const uint64_t generation = pc.video.generation();
+    blink = blink || !blinking;
+    cursor = cursor || !pc.video.cursor().visible;
+    Picture* picture = nullptr;
+    for (Picture& p : pictures_)
+        if (p.generation == generation && p.blink == blink && p.cursor == cursor) picture = &p;
+    if (picture == nullptr) {
+        picture = &pictures_[nextPicture_];
+        nextPicture_ = (nextPicture_ + 1) % pictures_.size();
+        render::RenderOptions options;
+        options.borderPixels = borderPixels;
+        options.blinkVisible = blink;
+        options.cursorVisible = cursor;
+        const render::Image image = render::renderScreen(pc.video, options);
+        picture->generation = generation;
+        picture->blink = blink;
+        picture->cursor = cursor;
+        picture->width = image.width;
+        picture->height = image.height;
+        picture->rgba.resize(image.pixels.size() * 4);
+        for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+            const uint32_t p = image.pixels[i];
+            picture->rgba[i * 4 + 0] = static_cast<uint8_t>(p >> 16);
+            picture->rgba[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
+            picture->rgba[i * 4 + 2] = static_cast<uint8_t>(p);
+            picture->rgba[i * 4 + 3] = 0xFF;
+        }
     }
-    js_present(rgba_.data(), image.width, image.height);
+    // Only the rows that differ from the picture shown go to the canvas.
+    const std::size_t rowBytes = static_cast<std::size_t>(picture->width) * 4;
+    int top = 0, bottom = picture->height;
+    if (shown_.size() == picture->rgba.size()) {
+        while (top < bottom && std::memcmp(&shown_[top * rowBytes], &picture->rgba[top * rowBytes],
+                                           rowBytes) == 0)
+            ++top;
+        while (bottom > top &&
+               std::memcmp(&shown_[(bottom - 1) * rowBytes], &picture->rgba[(bottom - 1) * rowBytes],
+                           rowBytes) == 0)
+            --bottom;
+    }
+    if (top < bottom) {
+        shown_ = picture->rgba;
+        js_present(shown_.data(), picture->width, picture->height, top, bottom);
+    }
     drawnGeneration_ = pc.video.generation();
     drawnBlink_ = blink;
     drawnCursor_ = cursor;
@@ -180,38 +219,39 @@ void WebHost::poll(platform::Pc& pc) {
     feedSound(pc);
     const int64_t now = std::max(pc.nowUs(), static_cast<int64_t>(js_now_ms() * 1000.0));
     pc.setNowUs(now);
-    bool activity = takeInput();
-    if (pc.video.generation() != seenGeneration_) {
-        seenGeneration_ = pc.video.generation();
-        activity = true;
-    }
+    const bool input = takeInput(now);
+    feeder_.poll(pc);
+    const bool quiet = idle_.quiet(pc, input);
     updateText(pc);
     present(pc, now, false);
-    if (activity) {
-        lastActivityUs_ = now;
-        if (now / 1000 - lastYieldMs_ >= maxBusyUs / 1000) {
-            js_wait(0);
-            lastYieldMs_ = static_cast<int64_t>(js_now_ms());
-        }
-    } else if (now - lastActivityUs_ >= idleAfterUs) {
-        waitIdle(pc, now);
+    if (quiet) {
+        waitIdle(pc);
+    } else if (now / 1000 - lastYieldMs_ >= maxBusyUs / 1000) {
+        js_wait(0);
+        lastYieldMs_ = static_cast<int64_t>(js_now_ms());
     }
 }
 
-void WebHost::waitIdle(const platform::Pc& pc, int64_t nowUs) {
+void WebHost::waitIdle(platform::Pc& pc) {
     // Nothing the course sees changes before the timer's next tick or the end of the queued
     // tones; the screen changes at the next blink or a frame that is due. Input ends the wait.
-    int64_t wakeUs = std::min(pc.nextChangeUs(), nowUs + maxIdleWaitUs);
+    const int64_t nowUs = pc.nowUs();
+    int64_t wakeUs = hosts::IdleRule::wakeUs(pc);
     if (blinkingCells(pc.video))
         wakeUs = std::min(wakeUs, (nowUs / blinkHalfPeriodUs + 1) * blinkHalfPeriodUs);
     if (pc.video.cursor().visible)
         wakeUs = std::min(wakeUs, (nowUs / cursorHalfPeriodUs + 1) * cursorHalfPeriodUs);
     if (pc.video.generation() != drawnGeneration_)
         wakeUs = std::min(wakeUs, lastFrameUs_ + frameIntervalUs);
-    // Whole milliseconds, rounded up: a browser's timer takes whole ones, and one that ended
-    // just before the change would only wake the course to sleep again.
-    js_wait(static_cast<double>((std::max<int64_t>(0, wakeUs - nowUs) + 999) / 1000));
+    const int64_t keysDue = feeder_.deadlineUs();
+    if (keysDue >= 0) wakeUs = std::min(wakeUs, keysDue);
+    // Measured after presenting: the time that took is not slept again. Whole milliseconds,
+    // rounded up, as a browser's timer takes them.
+    const int64_t realUs = static_cast<int64_t>(js_now_ms() * 1000.0);
+    js_wait(hosts::IdleRule::timeoutMs(realUs, wakeUs));
     lastYieldMs_ = static_cast<int64_t>(js_now_ms());
+    // The course goes on at the time it woke, not at the time it fell asleep.
+    pc.setNowUs(std::max(pc.nowUs(), lastYieldMs_ * 1000));
 }
 
 void WebHost::pollVirtual(platform::Pc& pc) {
@@ -226,7 +266,8 @@ void WebHost::pollVirtual(platform::Pc& pc) {
     }
     feedSound(pc);
     pc.setNowUs(pc.nowUs() + virtualStepUs);
-    takeInput();
+    takeInput(pc.nowUs());
+    feeder_.poll(pc);
     const auto nowMs = static_cast<int64_t>(js_now_ms());
     if (nowMs - lastYieldMs_ >= maxBusyUs / 1000) {
         updateText(pc);

@@ -5,10 +5,13 @@
 // browser.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "hosts/common/idle_rule.h"
+#include "hosts/common/key_feeder.h"
 #include "hosts/web/web_input.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
@@ -21,8 +24,6 @@ class WebHost : public platform::HostHooks {
     static constexpr int64_t frameIntervalUs = 1'000'000 / 60;
     static constexpr int64_t blinkHalfPeriodUs = 266'667;  // as the window
     static constexpr int64_t cursorHalfPeriodUs = 133'333;
-    static constexpr int64_t idleAfterUs = 1'000;
-    static constexpr int64_t maxIdleWaitUs = 1'000'000;
     // A course that computes for this long gives the browser a turn all the same.
     static constexpr int64_t maxBusyUs = 12'000;
     static constexpr int64_t virtualStepUs = 1'000; // as the headless host
@@ -35,28 +36,40 @@ class WebHost : public platform::HostHooks {
     void poll(platform::Pc& pc) override;
 
   private:
-    bool takeInput();
+    bool takeInput(int64_t nowUs);
     void feedSound(platform::Pc& pc);
     void updateText(const platform::Pc& pc);
     void present(platform::Pc& pc, int64_t nowUs, bool force);
-    bool blinkingCells(const platform::Video& video) const;
-    void waitIdle(const platform::Pc& pc, int64_t nowUs);
+    bool blinkingCells(const platform::Video& video);
+    void waitIdle(platform::Pc& pc);
     void pollVirtual(platform::Pc& pc);
 
     platform::KeyEventSink& keyboard_;
     WebInput input_;
+    hosts::KeyFeeder feeder_;
+    hosts::IdleRule idle_;
     bool sound_ = true;
     bool virtualTime_ = false;
-    std::vector<uint8_t> rgba_;
+    struct Picture {
+        uint64_t generation = 0;
+        bool blink = false;
+        bool cursor = false;
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> rgba;
+    };
+    std::array<Picture, 4> pictures_{};
+    std::size_t nextPicture_ = 0;
+    std::vector<uint8_t> shown_; // what the canvas shows
+    uint64_t blinkingGeneration_ = 0;
+    bool blinking_ = false;
     uint64_t drawnGeneration_ = 0;
     uint64_t textGeneration_ = 0;
     std::string text_;
     bool drawnBlink_ = true;
     bool drawnCursor_ = true;
     int64_t lastFrameUs_ = -frameIntervalUs;
-    int64_t lastActivityUs_ = 0;
     int64_t lastYieldMs_ = 0;
-    uint64_t seenGeneration_ = 0;
 };
 
 // Printouts kept in the page: each print's text goes to it as UTF-8.

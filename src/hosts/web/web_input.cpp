@@ -104,6 +104,10 @@ std::optional<PcKey> pcKeyForCode(std::string_view code) {
     return std::nullopt;
 }
 
+void WebInput::push(const KeyEvent& event) {
+    keys_.push_back(hosts::OriginKey{event, origin_});
+}
+
 void WebInput::press(PcKey key, int16_t character, bool repeat) {
     KeyEvent e;
     e.type = KeyEvent::Type::press;
@@ -111,7 +115,7 @@ void WebInput::press(PcKey key, int16_t character, bool repeat) {
     e.extended = key.extended;
     e.character = character;
     e.repeat = repeat;
-    events_.push_back(e);
+    push(e);
     if (std::find(held_.begin(), held_.end(), key) == held_.end()) held_.push_back(key);
 }
 
@@ -120,7 +124,7 @@ void WebInput::release(PcKey key) {
     e.type = KeyEvent::Type::release;
     e.scan = key.scan;
     e.extended = key.extended;
-    events_.push_back(e);
+    push(e);
     std::erase(held_, key);
 }
 
@@ -129,7 +133,9 @@ void WebInput::keyDown(std::string_view code, std::string_view key, bool ctrl, b
     const auto pcKey = pcKeyForCode(code);
     if (prefixPending_ && !repeat && !(pcKey && isModifier(*pcKey))) {
         prefixPending_ = false;
+        origin_ = hosts::KeyOrigin::standIn;
         prefixed(code);
+        origin_ = hosts::KeyOrigin::typed;
         setLocks(locks);
         return;
     }
@@ -151,14 +157,14 @@ void WebInput::keyDown(std::string_view code, std::string_view key, bool ctrl, b
         KeyEvent e;
         e.type = KeyEvent::Type::character;
         e.character = -1;
-        events_.push_back(e);
+        push(e);
     } else if (typed && !chord) {
         press(*pcKey, KeyEvent::textFollows, repeat);
         const std::optional<uint8_t> byte = platform::unicodeToCp437(*typed);
         KeyEvent e;
         e.type = KeyEvent::Type::character;
         e.character = byte ? static_cast<int16_t>(*byte) : int16_t{-1};
-        events_.push_back(e);
+        push(e);
     } else {
         press(*pcKey, KeyEvent::fromLayout, repeat);
     }
@@ -246,12 +252,12 @@ void WebInput::sendLocks() {
     KeyEvent e;
     e.type = KeyEvent::Type::locks;
     e.locks = bits;
-    events_.push_back(e);
+    push(e);
 }
 
-std::vector<KeyEvent> WebInput::takeEvents() {
-    std::vector<KeyEvent> out;
-    out.swap(events_);
+std::vector<hosts::OriginKey> WebInput::takeKeys() {
+    std::vector<hosts::OriginKey> out;
+    out.swap(keys_);
     return out;
 }
 

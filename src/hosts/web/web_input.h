@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/key_feeder.h"
 #include "platform/keys.h"
 
 namespace pcp::web {
@@ -45,16 +46,20 @@ class WebInput {
     // the lock states are the browser's again.
     void focusChanged(LockStates locks);
 
-    std::vector<platform::KeyEvent> takeEvents();
+    // The keys since the last call; those of a Ctrl+] letter are stand-ins, to be held as
+    // fingers would hold them (hosts::KeyFeeder).
+    std::vector<hosts::OriginKey> takeKeys();
 
   private:
     void press(PcKey key, int16_t character = platform::KeyEvent::fromLayout, bool repeat = false);
     void release(PcKey key);
+    void push(const platform::KeyEvent& event);
     void prefixed(std::string_view code);
     void setLocks(LockStates locks);
     void sendLocks();
 
-    std::vector<platform::KeyEvent> events_;
+    std::vector<hosts::OriginKey> keys_;
+    hosts::KeyOrigin origin_ = hosts::KeyOrigin::typed; // of the keys being made
     std::vector<PcKey> held_;        // keys down, so a lost focus lets them go
     std::vector<PcKey> buttonHeld_;  // keys a page button holds down
     bool prefixPending_ = false;

@@ -57,7 +57,7 @@ export async function launch(extra = {}) {
     executablePath: chromiumPath(),
     headless: true,
     acceptDownloads: true,
-    viewport: { width: 1400, height: 1000 },
+    viewport: process.env.PCPRIMER_VIEWPORT ? JSON.parse(process.env.PCPRIMER_VIEWPORT) : { width: 1400, height: 1000 },
     args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
       "--disable-component-update", "--disable-sync", "--autoplay-policy=user-gesture-required"],
   });

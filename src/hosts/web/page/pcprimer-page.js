@@ -43,7 +43,7 @@
 
   function nextTurn(resolve) { turns.push(resolve); channel.port2.postMessage(0); }
 
-  const counts = { waits: 0, turns: 0, frames: 0, runningMs: 0 };
+  const counts = { waits: 0, turns: 0, frames: 0, runningMs: 0, drawingMs: 0 };
   let resumedAt = null;
 
   function wait(ms) {
@@ -100,7 +100,8 @@
   }
   window.addEventListener("resize", fit);
 
-  function present(pixels, width, height) {
+  // The picture of the screen; only rows top to bottom changed since the last one.
+  function present(pixels, width, height, top, bottom) {
     if (canvas.width !== width || canvas.height !== height || !image) {
       canvas.width = width;
       canvas.height = height;
@@ -108,8 +109,10 @@
       fit();
     }
     ++counts.frames;
+    const began = performance.now();
     image.data.set(pixels);
-    context.putImageData(image, 0, 0);
+    context.putImageData(image, 0, 0, 0, top, width, bottom - top);
+    counts.drawingMs += performance.now() - began;
     const colour = `rgb(${pixels[0]}, ${pixels[1]}, ${pixels[2]})`;
     if (colour !== border) { border = colour; document.body.style.background = colour; }
     if (firstScreenMs === null) firstScreenMs = performance.now();
