@@ -249,9 +249,13 @@ void WebHost::waitIdle(platform::Pc& pc) {
     // rounded up, as a browser's timer takes them.
     const int64_t realUs = static_cast<int64_t>(js_now_ms() * 1000.0);
     js_wait(hosts::IdleRule::timeoutMs(realUs, wakeUs));
-    lastYieldMs_ = static_cast<int64_t>(js_now_ms());
-    // The course goes on at the time it woke, not at the time it fell asleep.
-    pc.setNowUs(std::max(pc.nowUs(), lastYieldMs_ * 1000));
+    const double wokeMs = js_now_ms();
+    lastYieldMs_ = static_cast<int64_t>(wokeMs);
+    // The course goes on at the time it woke (or at the due instant, when the browser's timer
+    // ran a little late), not at the time it fell asleep.
+    const int64_t resume =
+        hosts::IdleRule::resumeUs(wakeUs, static_cast<int64_t>(wokeMs * 1000.0));
+    pc.setNowUs(std::max(pc.nowUs(), resume));
 }
 
 void WebHost::pollVirtual(platform::Pc& pc) {
