@@ -196,18 +196,20 @@ bool SdlHost::blinkingCells(const platform::Video& video) const {
 // Brings the kept picture and the texture up to date: the whole picture when the border,
 // the adapter or the blink mode changed, else only the cells whose look changed (a character,
 // a blink phase of blinking cells, the cursor's old and new cell). False when nothing did.
-bool SdlHost::updatePicture(const platform::Video& video, const render::RenderOptions& options,
-                            bool blink, bool cursorPhase) {
+render::PixelRect SdlHost::updatePicture(const platform::Video& video,
+                                         const render::RenderOptions& options, bool blink,
+                                         bool cursorPhase) {
     const int pitch = picture_.width * static_cast<int>(sizeof(uint32_t));
     const bool cursorShown = video.cursor().visible && cursorPhase;
     const bool whole = !pictureValid_ || video.border() != drawnBorder_ ||
                        video.adapter() != drawnAdapter_ ||
                        video.blinkEnabled() != drawnBlinkEnabled_;
-    bool changed = true;
+    render::PixelRect dirty;
     if (whole) {
         picture_ = render::renderScreen(video, options);
         SDL_UpdateTexture(texture_, nullptr, picture_.pixels.data(),
                           picture_.width * static_cast<int>(sizeof(uint32_t)));
+        dirty = render::PixelRect{0, 0, picture_.width, picture_.height};
     } else {
         render::CellSet cells;
         const auto& now = video.cells();
@@ -225,8 +227,8 @@ bool SdlHost::updatePicture(const platform::Video& video, const render::RenderOp
             mark(c);
         }
         const render::PixelRect box = render::renderCells(video, options, cells, picture_);
-        changed = box.width > 0;
-        if (changed) {
+        dirty = box;
+        if (box.width > 0) {
             const SDL_Rect rect{box.x, box.y, box.width, box.height};
             SDL_UpdateTexture(texture_, &rect,
                               &picture_.pixels[static_cast<std::size_t>(box.y) * picture_.width +
@@ -243,7 +245,7 @@ bool SdlHost::updatePicture(const platform::Video& video, const render::RenderOp
     drawnBlinkEnabled_ = video.blinkEnabled();
     drawnBlink_ = blink;
     drawnCursor_ = cursorPhase;
-    return changed;
+    return dirty;
 }
 
 void SdlHost::present(platform::Pc& pc, int64_t nowUs) {
@@ -260,11 +262,17 @@ void SdlHost::present(platform::Pc& pc, int64_t nowUs) {
     options.borderPixels = borderPixels;
     options.blinkVisible = blink;
     options.cursorVisible = cursor;
-    if (!updatePicture(pc.video, options, blink, cursor) && !redrawDue_) {
+    const render::PixelRect dirty = updatePicture(pc.video, options, blink, cursor);
+    if (dirty.width == 0 && !redrawDue_) {
         drawnGeneration_ = pc.video.generation();
         return; // nothing the window shows has changed
     }
     const render::Image& image = picture_;
+    if (softwareRenderer_ < 0) {
+        SDL_RendererInfo info{};
+        softwareRenderer_ =
+            SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    }
 
     // The screen at the largest whole-number scale that fits, centred; the border colour
     // fills the rest. Below 1x it is scaled down smoothly rather than cropped.
@@ -273,6 +281,22 @@ void SdlHost::present(platform::Pc& pc, int64_t nowUs) {
     const Placement place = placePicture(outW, outH, borderPixels);
     SDL_SetTextureScaleMode(texture_, place.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_Rect target{place.x, place.y, place.width, place.height};
+    // A few cells changed (a character typed, the cursor's blink): the software renderer
+    // draws straight into the window's surface, which keeps its picture, so only their
+    // rectangle is scaled and sent to the display.
+    const int scale = place.smooth || place.width % image.width != 0 ? 0 : place.width / image.width;
+    if (!redrawDue_ && softwareRenderer_ == 1 && scale > 0 && place.height == image.height * scale &&
+        dirty.width < image.width) {
+        const SDL_Rect from{dirty.x, dirty.y, dirty.width, dirty.height};
+        const SDL_Rect to{place.x + dirty.x * scale, place.y + dirty.y * scale, dirty.width * scale,
+                          dirty.height * scale};
+        SDL_RenderCopy(renderer_, texture_, &from, &to);
+        SDL_RenderFlush(renderer_);
+        SDL_UpdateWindowSurfaceRects(window_, &to, 1);
+        drawnGeneration_ = pc.video.generation();
+        lastFrameUs_ = nowUs;
+        return;
+    }
     const uint32_t borderColour = image.pixels.empty() ? 0 : image.pixels.front();
     SDL_SetRenderDrawColor(renderer_, (borderColour >> 16) & 0xFF, (borderColour >> 8) & 0xFF,
                            borderColour & 0xFF, 0xFF);

@@ -60,8 +60,9 @@ class SdlHost : public platform::HostHooks {
     void paste(bool primarySelection);
     void toggleFullScreen();
     void present(platform::Pc& pc, int64_t nowUs);
-    bool updatePicture(const platform::Video& video, const render::RenderOptions& options,
-                       bool blink, bool cursorPhase);
+    render::PixelRect updatePicture(const platform::Video& video,
+                                    const render::RenderOptions& options, bool blink,
+                                    bool cursorPhase);
     bool blinkingCells(const platform::Video& video) const;
     void waitForEvents(platform::Pc& pc);
 
@@ -88,6 +89,7 @@ class SdlHost : public platform::HostHooks {
     // The picture the window shows, kept between frames, and what it was drawn from.
     render::Image picture_;
     bool pictureValid_ = false;
+    int softwareRenderer_ = -1; // -1: not asked yet
     std::array<platform::Cell, platform::Video::rows * platform::Video::columns> drawnCells_{};
     platform::Cursor drawnCursorState_{};
     bool drawnCursorShown_ = false;
