@@ -326,14 +326,22 @@ void BasicModule::imitateEndlessRun() {
     clearPracticeArea();
     bs.feedbackShown = false;
     bs.clockOnScreen = true;
-    bs.demoWait = 4;
-    runWait();
+    // The clock runs from the first pass, so a break pressed while the page's text still
+    // stands counts too: the flag is cleared before the run, not after its first seconds,
+    // and a break ends those seconds at once.
+    keyboard.writeBreakFlag(0);
+    c_.startTimer();
+    while (c_.st.elapsedSeconds < 4 && !actionPending() && keyboard.readBreakFlag() == 0) {
+        c_.updateTimer();
+        c_.pollAction();
+        cursorAt(timeRow, timeColumn, false);
+        c_.pc.video.writeText(timeRow, timeColumn, currentTime());
+    }
     if (actionPending()) {
         bs.clockOnScreen = false;
         return;
     }
-    showExplanation(unitEndlessRun);
-    keyboard.writeBreakFlag(0);
+    if (bs.breakSeen == 0 && keyboard.readBreakFlag() == 0) showExplanation(unitEndlessRun);
     while (bs.breakSeen == 0 && !actionPending()) {
         bs.breakSeen = keyboard.readBreakFlag();
         if (bs.breakSeen != 0) keyboard.writeBreakFlag(0);
