@@ -112,6 +112,9 @@ void Course::runMenu() {
     recolour(11, 69, 2, 5, 7, 0);
 
     comp.keyboard.writeMode(components::mode::menu);
+    // Keys pressed on the page before, where they did nothing, are not the learner's answer
+    // to a menu not yet seen: an Enter would start a lesson before the menu showed.
+    flushKeyboard();
     int code = 0;
     while (code != 13) {
         const int shift = pc.readKeyboardFlags() & 3;
