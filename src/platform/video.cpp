@@ -83,20 +83,40 @@ void Video::fill(const Rect& r, uint8_t ch, uint8_t attr) {
         for (int x = s.left; x <= s.right; ++x) set(at(y, x), Cell{ch, attr});
 }
 
+void Video::logScroll(int top, int bottom, int left, int right, bool up) {
+    if (scrollLog_.count >= scrollLogSize) {
+        scrollLogFull_ = true;
+        return;
+    }
+    scrollLog_.scrolls[static_cast<std::size_t>(scrollLog_.count++)] =
+        Scroll{top, bottom, left, right, up};
+}
+
+Video::ScrollLog Video::takeScrolls() const {
+    ScrollLog out = scrollLogFull_ ? ScrollLog{} : scrollLog_;
+    scrollLog_ = ScrollLog{};
+    scrollLogFull_ = false;
+    return out;
+}
+
 void Video::scrollUp(const Rect& r, uint8_t attr) {
     const Span s = clip(r);
     if (s.top > s.bottom || s.left > s.right) return;
+    const uint64_t before = generation_;
     for (int y = s.top; y < s.bottom; ++y)
         for (int x = s.left; x <= s.right; ++x) set(at(y, x), at(y + 1, x));
     for (int x = s.left; x <= s.right; ++x) set(at(s.bottom, x), Cell{' ', attr});
+    if (generation_ != before && s.bottom > s.top) logScroll(s.top, s.bottom, s.left, s.right, true);
 }
 
 void Video::scrollDown(const Rect& r, uint8_t attr) {
     const Span s = clip(r);
     if (s.top > s.bottom || s.left > s.right) return;
+    const uint64_t before = generation_;
     for (int y = s.bottom; y > s.top; --y)
         for (int x = s.left; x <= s.right; ++x) set(at(y, x), at(y - 1, x));
     for (int x = s.left; x <= s.right; ++x) set(at(s.top, x), Cell{' ', attr});
+    if (generation_ != before && s.bottom > s.top) logScroll(s.top, s.bottom, s.left, s.right, false);
 }
 
 Cell Video::cellAt(int row, int column) const {

@@ -89,6 +89,23 @@ class Video {
     const Cursor& cursor() const { return cursor_; }
 
     const std::array<Cell, rows * columns>& cells() const { return cells_; }
+
+    // The scrolls done since a host last took them, oldest first, so that a host whose
+    // display can move lines (a terminal) sends a scroll rather than every cell again.
+    struct Scroll {
+        int top = 1;    // first and last row moved, 1-based
+        int bottom = 1;
+        int left = 1;   // first and last column moved
+        int right = 1;
+        bool up = true;
+    };
+    static constexpr int scrollLogSize = 8;
+    struct ScrollLog {
+        std::array<Scroll, scrollLogSize> scrolls{};
+        int count = 0; // 0 as well when more came than the log holds
+    };
+    // The log is the hosts' bookkeeping, not part of the screen: taking it is no change.
+    ScrollLog takeScrolls() const;
     // Grows on every change to cells, cursor, border, blink mode or adapter; a write that
     // leaves them as they were is no change. Hosts compare it with the value they last drew.
     uint64_t generation() const { return generation_; }
@@ -116,6 +133,9 @@ class Video {
     bool blinkEnabled_ = true;
     Adapter adapter_ = Adapter::colour;
     uint64_t generation_ = 1;
+    mutable ScrollLog scrollLog_{};
+    mutable bool scrollLogFull_ = false;
+    void logScroll(int top, int bottom, int left, int right, bool up);
 };
 
 } // namespace pcp::platform

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A small terminal for tests: applies the sequences the painter sends (CUP, ED 2, SGR,
-// DECTCEM, DECSCUSR, printable UTF-8) to a grid, so tests check what a user would see.
+// DECTCEM, DECSCUSR, DECSTBM with LF and RI, printable UTF-8) to a grid, so tests check what a
+// user would see.
 #pragma once
 
 #include <string>
@@ -30,6 +31,16 @@ class FakeTerminal : public OutputSink {
         std::size_t i = 0;
         while (i < bytes.size()) {
             const auto c = static_cast<unsigned char>(bytes[i]);
+            if (c == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == 'M') {
+                reverseIndex();
+                i += 2;
+                continue;
+            }
+            if (c == '\n') {
+                lineFeed();
+                ++i;
+                continue;
+            }
             if (c == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == '[') {
                 std::size_t j = i + 2;
                 while (j < bytes.size() && !(bytes[j] >= 0x40 && bytes[j] <= 0x7E))
@@ -70,7 +81,32 @@ class FakeTerminal : public OutputSink {
     int printedInLastWrite = 0;
     std::string lastWrite;
 
+    int scrollTop = 1; // the scrolling region (DECSTBM)
+    int scrollBottom = 0;
+
   private:
+    int regionBottom() const { return scrollBottom == 0 ? rows : scrollBottom; }
+    void moveLines(int from, int to, int step) { // rows from..to take the row step further on
+        for (int r = from; r != to; r += step)
+            for (int c = 1; c <= columns; ++c)
+                grid[static_cast<std::size_t>((r - 1) * columns + c - 1)] =
+                    grid[static_cast<std::size_t>((r + step - 1) * columns + c - 1)];
+        for (int c = 1; c <= columns; ++c)
+            grid[static_cast<std::size_t>((to - 1) * columns + c - 1)] =
+                FakeCell{U' ', "39", background, false};
+    }
+    void lineFeed() {
+        if (cursorRow == regionBottom())
+            moveLines(scrollTop, regionBottom(), 1);
+        else if (cursorRow < rows)
+            ++cursorRow;
+    }
+    void reverseIndex() {
+        if (cursorRow == scrollTop)
+            moveLines(regionBottom(), scrollTop, -1);
+        else if (cursorRow > 1)
+            --cursorRow;
+    }
     void print(char32_t cp) {
         ++printedInLastWrite;
         if (cursorRow >= 1 && cursorRow <= rows && cursorColumn >= 1 && cursorColumn <= columns) {
@@ -108,6 +144,10 @@ class FakeTerminal : public OutputSink {
             cursorStyle = std::stoi(std::string(params.substr(0, params.size() - 1)));
         } else if (final == 'm') {
             sgr(p);
+        } else if (final == 'r') {
+            scrollTop = p[0].empty() ? 1 : std::stoi(p[0]);
+            scrollBottom = p.size() < 2 || p[1].empty() ? 0 : std::stoi(p[1]);
+            cursorRow = cursorColumn = 1;
         }
     }
 

@@ -307,5 +307,47 @@ TEST(ScreenPainter, BlanksKeepThePenForeground) {
     EXPECT_EQ(p.terminal.rowText(3).substr(0, 5), U"A   B");
 }
 
+// A practice window that moves up a line is sent as a scroll of its rows, and the terminal
+// then shows what the screen shows, beside the window too.
+TEST(ScreenPainter, AWindowMovingUpALineIsSentAsAScroll) {
+    struct Case {
+        const char* what;
+        platform::Rect window;
+        bool scrolled;
+    };
+    const Case cases[] = {
+        {"a wide window", {2, 5, 12, 70}, true},
+        {"the whole width", {3, 1, 10, 80}, true},
+        {"a narrow column", {2, 30, 12, 6}, false},
+    };
+    for (const Case& c : cases) {
+        Painted p(90, 30);
+        p.video.setBorder(1);
+        for (int r = 1; r <= 25; ++r) p.video.putText(r, 1, std::string(80, 'a' + r % 26), 0x07);
+        for (int r = 0; r < c.window.height; ++r)
+            p.video.putText(c.window.row + r, c.window.column,
+                            std::string(static_cast<std::size_t>(c.window.width), 'A' + r), 0x1E);
+        p.frame();
+        p.video.scrollUp(c.window, 0x1E);
+        p.video.putText(c.window.row + c.window.height - 1, c.window.column, "new line", 0x1E);
+        p.frame();
+        const bool scrolled = p.terminal.lastWrite.find('\n') != std::string::npos;
+        EXPECT_EQ(scrolled, c.scrolled) << c.what;
+        if (c.scrolled)
+            EXPECT_LT(p.terminal.printedInLastWrite, c.window.width * c.window.height / 2)
+                << c.what;
+        // 90 x 30: the screen sits at column 6, row 2 (a hint line below it).
+        for (int r = 1; r <= 25; ++r)
+            for (int col = 1; col <= 80; ++col)
+                ASSERT_EQ(p.terminal.at(r + 2, col + 5).ch,
+                          static_cast<char32_t>(p.video.charAt(r, col)))
+                    << c.what << " at " << r << "," << col;
+        for (int r = 1; r <= 30; ++r) {
+            EXPECT_EQ(p.terminal.at(r, 1).background, "44") << c.what << " border row " << r;
+            EXPECT_EQ(p.terminal.at(r, 90).background, "44") << c.what << " border row " << r;
+        }
+    }
+}
+
 } // namespace
 } // namespace pcp::terminal

@@ -110,6 +110,12 @@ void ScreenPainter::present(const Video& video, bool blinkVisible, OutputSink& o
         drawnBorder_ = border;
     }
 
+    // Lines the course moved up or down: the terminal moves them too, where that spares
+    // sending cells again (the printer's paper, the practice windows).
+    const Video::ScrollLog scrolls = video.takeScrolls();
+    for (int k = 0; k < scrolls.count; ++k)
+        scrollBand(body, video, blinkVisible, scrolls.scrolls[static_cast<std::size_t>(k)], border);
+
     blinkingCells_ = false;
     const auto& cells = video.cells();
     for (int r = 0; r < Video::rows; ++r) {
@@ -144,6 +150,62 @@ void ScreenPainter::present(const Video& video, bool blinkVisible, OutputSink& o
     if (body.empty() && frame.size() == beforeCursor) return;
     if (synchronizedOutput_) frame += "\x1b[?2026l";
     out.write(frame);
+}
+
+// The terminal can only move whole lines of a band of rows (its scrolling region), so the
+// columns beside the course's rectangle move too; the cells that then differ are sent as
+// usual. It is done only when fewer cells are left to send than without it.
+void ScreenPainter::scrollBand(std::string& buf, const Video& video, bool blinkVisible,
+                               const Video::Scroll& scroll, int border) {
+    const int top = scroll.top - 1; // 0-based rows of the band
+    const int bottom = scroll.bottom - 1;
+    if (top < 0 || bottom >= Video::rows || bottom <= top) return;
+    const auto index = [](int r, int c) { return static_cast<std::size_t>(r * Video::columns + c); };
+    const auto& cells = video.cells();
+    int without = 0, with = 0;
+    for (int r = top; r <= bottom; ++r) {
+        const int from = scroll.up ? r + 1 : r - 1; // what the terminal shows there after it
+        for (int c = 0; c < Video::columns; ++c) {
+            const Glyph g = glyphOf(video, cells[index(r, c)], blinkVisible);
+            if (!(g == shown_[index(r, c)])) ++without;
+            if (from < top || from > bottom || !(g == shown_[index(from, c)])) ++with;
+        }
+    }
+    // The sequences and the border beside the new line cost about a dozen cells.
+    if (with + 12 >= without) return;
+
+    buf += "\x1b[";
+    appendNumber(buf, top_ + top + 1);
+    buf += ';';
+    appendNumber(buf, top_ + bottom + 1);
+    buf += 'r';
+    cursorRow_ = cursorColumn_ = -1;
+    if (scroll.up) {
+        moveTo(buf, top_ + bottom + 1, 1);
+        buf += '\n';
+        for (int r = top; r < bottom; ++r)
+            for (int c = 0; c < Video::columns; ++c) shown_[index(r, c)] = shown_[index(r + 1, c)];
+    } else {
+        moveTo(buf, top_ + top + 1, 1);
+        buf += "\x1bM";
+        for (int r = bottom; r > top; --r)
+            for (int c = 0; c < Video::columns; ++c) shown_[index(r, c)] = shown_[index(r - 1, c)];
+    }
+    buf += "\x1b[r";
+    cursorRow_ = cursorColumn_ = -1;
+    const int fresh = scroll.up ? bottom : top;
+    for (int c = 0; c < Video::columns; ++c) shown_[index(fresh, c)].valid = false;
+    // The line that came in has the terminal's background beside the screen as well.
+    const int row = top_ + fresh + 1;
+    const auto spaces = [&](int column, int count) {
+        if (count <= 0) return;
+        moveTo(buf, row, column);
+        setPen(buf, static_cast<uint8_t>(border), static_cast<uint8_t>(border), false);
+        buf.append(static_cast<std::size_t>(count), ' ');
+        cursorRow_ = cursorColumn_ = -1;
+    };
+    spaces(1, left_);
+    spaces(left_ + Video::columns + 1, size_.columns - left_ - Video::columns);
 }
 
 void ScreenPainter::paintSmallRequest(std::string& buf) {

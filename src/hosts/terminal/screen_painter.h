@@ -84,6 +84,8 @@ class ScreenPainter {
     static Glyph glyphOf(const platform::Video& video, platform::Cell cell, bool blinkVisible);
     void paintSmallRequest(std::string& buf);
     void paintSurround(std::string& buf, int border);
+    void scrollBand(std::string& buf, const platform::Video& video, bool blinkVisible,
+                    const platform::Video::Scroll& scroll, int border);
     void setPen(std::string& buf, uint8_t foreground, uint8_t background, bool underline);
     void appendColour(std::string& buf, uint8_t cga, bool background) const;
     void moveTo(std::string& buf, int row, int column); // 1-based terminal coordinates
