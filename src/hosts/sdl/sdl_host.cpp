@@ -95,7 +95,14 @@ void SdlHost::poll(platform::Pc& pc) {
         setWindowTitle(window_, windowTitle);
         noticeUntilUs_ = -1;
     }
-    bool activity = pumpEvents();
+    // Asking the display for events costs system calls: a course that polls in a tight loop
+    // asks at most every pumpIntervalUs, and at once after a wait that an event ended.
+    bool activity = false;
+    if (eventsWaiting_ || now - lastPumpUs_ >= pumpIntervalUs) {
+        activity = pumpEvents();
+        lastPumpUs_ = now;
+        eventsWaiting_ = false;
+    }
     if (input_.takePasteRequest()) paste(false);
     for (const hosts::OriginKey& k : input_.takeKeys())
         feeder_.key(k.event, k.origin, now);
@@ -327,8 +334,9 @@ void SdlHost::waitForEvents(platform::Pc& pc) {
     if (timeoutMs == 0) return;
     // An event that ends the wait stays queued for the next poll.
     SDL_PumpEvents();
+    eventsWaiting_ = true;
     if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
-    SDL_WaitEventTimeout(nullptr, timeoutMs);
+    eventsWaiting_ = SDL_WaitEventTimeout(nullptr, timeoutMs) != 0;
     // The course goes on at the time it woke, not at the time it fell asleep.
     pc.setNowUs(hosts::IdleRule::resumeUs(wakeUs, elapsedUs()));
 }

@@ -90,6 +90,9 @@ class SdlHost : public platform::HostHooks {
     render::Image picture_;
     bool pictureValid_ = false;
     int softwareRenderer_ = -1; // -1: not asked yet
+    static constexpr int64_t pumpIntervalUs = 500;
+    int64_t lastPumpUs_ = -pumpIntervalUs;
+    bool eventsWaiting_ = true;
     std::array<platform::Cell, platform::Video::rows * platform::Video::columns> drawnCells_{};
     platform::Cursor drawnCursorState_{};
     bool drawnCursorShown_ = false;
