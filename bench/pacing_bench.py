@@ -7,8 +7,9 @@ real-time hosts against the headless host.
 
 Clicks: the terminal host plays the printer animation with SDL's disk audio driver; the
 recorded samples give each click's start (the samples are placed by course time, so the disk
-driver's own clock, which only paces the writing, does not move them); their spacing is
-compared with the timer tick at which the headless host starts each click (54.9 ms). Frames:
+driver's own clock, which only paces the writing, does not move them as long as it runs no
+faster than real time: it is set a little slower); their spacing is compared with the timer
+tick at which the headless host starts each click (54.9 ms). Frames:
 the terminal output is timestamped as it arrives and grouped into frames (a pause of over
 2 ms ends one). Typing demonstration (module 5 page 17): from the page key to the last change
 of the screen, on the headless host (virtual time), the terminal host (its output) and the
@@ -114,8 +115,12 @@ def spread(intervals_ms, target):
 def printer_run(program, data):
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, "audio.raw")
+        # The disk driver paces itself by whole milliseconds a buffer (10 for 10.7 ms of
+        # samples), so it would take samples faster than real time and the synthesiser would
+        # have to start tones late; 11 ms keeps it a little slower than real time instead.
         pid, fd = spawn_terminal(program, data, {"SDL_AUDIODRIVER": "disk",
-                                                 "SDL_DISKAUDIOFILE": wav})
+                                                 "SDL_DISKAUDIOFILE": wav,
+                                                 "SDL_DISKAUDIODELAY": "11"})
         read_for(fd, 10.5)
         press(fd, ["Esc"], 0.6)
         press(fd, ["Down", "Down"], 0.2)

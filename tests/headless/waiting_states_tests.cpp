@@ -134,6 +134,7 @@ TEST(WaitingStates, AWaitingCourseWakesTheHostOnlyForTicksAndWhatTheScreenShows)
     const std::vector<Case> cases = {
         {"module 1 page 1", "wait 12", 1, 1},
         {"the course menu", "wait 10\nkey Esc\nwait 0.5", 0, 0},
+        {"module 2 page 1", menuTo(0), 2, 1},
         {"the closing page", "wait 10\nkey Esc\nwait 0.5\nkey Up\nkey Enter\nwait 0.5", 8, 0},
         {"the keyboard lesson's first page", menuTo(1), 3, 1},
         {"key practice with a key lit", keyPractice + "key A\nwait 0.2", 3, 14},
