@@ -45,6 +45,10 @@ const std::array<uint32_t, 16>& cgaPalette();
 
 Image renderScreen(const platform::Video& video, const RenderOptions& options = {});
 
+// A picture made smaller: each pixel is the average of the area of `from` it covers, so thin
+// strokes fade rather than vanish (a window below 1x, the icon).
+Image shrinkImage(const Image& from, int width, int height);
+
 // Cells of the screen, row after row.
 using CellSet = std::bitset<platform::Video::rows * platform::Video::columns>;
 // A rectangle of pixels; empty when width is 0.

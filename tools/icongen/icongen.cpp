@@ -30,37 +30,6 @@ Image cut(const Image& from, int x0, int y0, int size) {
     return out;
 }
 
-// Each output pixel is the average of the source area it covers.
-Image scaleDown(const Image& from, int size) {
-    Image out;
-    out.width = out.height = size;
-    out.pixels.resize(static_cast<std::size_t>(size * size));
-    const double step = static_cast<double>(from.width) / size;
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            double sum[3] = {0, 0, 0};
-            double weight = 0;
-            const double x0 = x * step, x1 = (x + 1) * step, y0 = y * step, y1 = (y + 1) * step;
-            for (int sy = static_cast<int>(y0); sy < from.height && sy < y1; ++sy) {
-                const double wy = std::min<double>(sy + 1, y1) - std::max<double>(sy, y0);
-                for (int sx = static_cast<int>(x0); sx < from.width && sx < x1; ++sx) {
-                    const double w = wy * (std::min<double>(sx + 1, x1) - std::max<double>(sx, x0));
-                    const uint32_t p = from.pixels[static_cast<std::size_t>(sy * from.width + sx)];
-                    sum[0] += w * ((p >> 16) & 0xFF);
-                    sum[1] += w * ((p >> 8) & 0xFF);
-                    sum[2] += w * (p & 0xFF);
-                    weight += w;
-                }
-            }
-            uint32_t p = 0;
-            for (int c = 0; c < 3; ++c)
-                p = (p << 8) | static_cast<uint32_t>(sum[c] / weight + 0.5);
-            out.pixels[static_cast<std::size_t>(y * size + x)] = p;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -91,7 +60,7 @@ int main(int argc, char** argv) {
         const std::string path = prefix + std::to_string(size) + ".png";
         std::string error;
         if (size < 1 || size > square.width ||
-            !pcp::render::writePng(path, size == square.width ? square : scaleDown(square, size),
+            !pcp::render::writePng(path, size == square.width ? square : pcp::render::shrinkImage(square, size, size),
                                    error)) {
             std::fprintf(stderr, "icongen: cannot write %s: %s\n", path.c_str(), error.c_str());
             return 1;

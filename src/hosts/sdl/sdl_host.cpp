@@ -65,6 +65,8 @@ bool SdlHost::start(std::string& error) {
 }
 
 void SdlHost::stop() {
+    if (smallTexture_ != nullptr) SDL_DestroyTexture(smallTexture_);
+    smallTexture_ = nullptr;
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -286,8 +288,24 @@ void SdlHost::present(platform::Pc& pc, int64_t nowUs) {
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     const Placement place = placePicture(outW, outH, borderPixels);
-    SDL_SetTextureScaleMode(texture_, place.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_Rect target{place.x, place.y, place.width, place.height};
+    SDL_Texture* shown = texture_;
+    if (place.smooth) {
+        // Shrunk here by averaging: the renderer's own filtering is not to be had everywhere.
+        const render::Image small = render::shrinkImage(image, place.width, place.height);
+        if (smallTexture_ == nullptr || smallWidth_ != small.width || smallHeight_ != small.height) {
+            if (smallTexture_ != nullptr) SDL_DestroyTexture(smallTexture_);
+            smallTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                              SDL_TEXTUREACCESS_STREAMING, small.width, small.height);
+            smallWidth_ = small.width;
+            smallHeight_ = small.height;
+        }
+        if (smallTexture_ != nullptr) {
+            SDL_UpdateTexture(smallTexture_, nullptr, small.pixels.data(),
+                              small.width * static_cast<int>(sizeof(uint32_t)));
+            shown = smallTexture_;
+        }
+    }
     // A few cells changed (a character typed, the cursor's blink): the software renderer
     // draws straight into the window's surface, which keeps its picture, so only their
     // rectangle is scaled and sent to the display.
@@ -308,7 +326,7 @@ void SdlHost::present(platform::Pc& pc, int64_t nowUs) {
     SDL_SetRenderDrawColor(renderer_, (borderColour >> 16) & 0xFF, (borderColour >> 8) & 0xFF,
                            borderColour & 0xFF, 0xFF);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    SDL_RenderCopy(renderer_, shown, nullptr, &target);
     SDL_RenderPresent(renderer_);
 
     drawnGeneration_ = pc.video.generation();

@@ -72,6 +72,8 @@ class SdlHost : public platform::HostHooks {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    SDL_Texture* smallTexture_ = nullptr; // the picture shrunk below 1x
+    int smallWidth_ = 0, smallHeight_ = 0;
     bool videoInitialised_ = false;
     bool fullScreen_ = false;
     int64_t noticeUntilUs_ = -1;
