@@ -148,6 +148,10 @@ TEST(WaitingStates, AWaitingCourseWakesTheHostOnlyForTicksAndWhatTheScreenShows)
         {"TIME asking for a new time", dosPrompt + "\ntype time\nkey Enter\nwait 0.5", 6, 18},
         {"FORMAT waiting for a key",
          dosPrompt + "\n" + pagesOn(3, 0.3) + "type format b:\nkey Enter\nwait 0.5", 6, 21},
+        {"FORMAT asking whether to format another",
+         dosPrompt + "\n" + pagesOn(3, 0.3) +
+             "type format b:\nkey Enter\nwait 0.5\nkey Space\nwait 10",
+         6, 21},
         {"the BASIC lesson's moving dots", menuTo(5) + "key PgDn\nwait 1", 7, 2},
         {"the BASIC prompt", basicPrompt, 7, 6},
     };
