@@ -333,9 +333,10 @@ TEST(ScreenPainter, AWindowMovingUpALineIsSentAsAScroll) {
         p.frame();
         const bool scrolled = p.terminal.lastWrite.find('\n') != std::string::npos;
         EXPECT_EQ(scrolled, c.scrolled) << c.what;
-        if (c.scrolled)
+        if (c.scrolled) {
             EXPECT_LT(p.terminal.printedInLastWrite, c.window.width * c.window.height / 2)
                 << c.what;
+        }
         // 90 x 30: the screen sits at column 6, row 2 (a hint line below it).
         for (int r = 1; r <= 25; ++r)
             for (int col = 1; col <= 80; ++col)
