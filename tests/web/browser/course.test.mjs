@@ -104,6 +104,18 @@ describe("the page's own keys", () => {
     assert.deepEqual(errors, []);
   });
 
+  test("the course clock starts from the browser's local time", async () => {
+    const { page } = await fresh("?virtualtime&nosound&edition=us");
+    const screens = await playInBrowser(page,
+      intoModule(4) + Array(15).fill("key PgDn\nwait 0.3").join("\n") + "\nscreen\n");
+    const today = await page.evaluate(() => {
+      const d = new Date();
+      const two = (n) => String(n).padStart(2, "0");
+      return `${two(d.getMonth() + 1)}-${two(d.getDate())}-${d.getFullYear()}`;
+    });
+    assert.match(screens[0].text, new RegExp(`Current date is ${today}`));
+  });
+
   test("course keys are kept from the browser, its own keys are not", async () => {
     const { page } = await fresh("?virtualtime&nosound");
     await page.evaluate(() => {
@@ -173,6 +185,41 @@ describe("printouts", () => {
     assert.ok(await page.isDisabled("#printouts-button"));
     assert.ok(screens[0].text.trim() !== "");
     assert.deepEqual(errors, []);
+  });
+});
+
+describe("on the real clock", () => {
+  test("a waiting page sleeps until the next tick, and a key wakes it at once", async () => {
+    const { page } = await fresh("?nosound&edition=us");
+    await waitForText(page, "These pages turn by themselves", 30000);
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => window.pcprimer.liveText() !== "" && window.screenText().includes("BASIC"));
+    await page.waitForTimeout(500);
+    const before = await page.evaluate(() => window.pcprimer.counts());
+    await page.waitForTimeout(3000);
+    const after = await page.evaluate(() => window.pcprimer.counts());
+    const perSecond = (k) => (after[k] - before[k]) / 3;
+    // The timer ticks 18.2 times a second; the menu shows nothing new meanwhile.
+    assert.ok(perSecond("waits") >= 10 && perSecond("waits") <= 30, JSON.stringify(perSecond("waits")));
+    assert.ok(perSecond("turns") <= 2, "no busy running while the menu waits");
+    assert.equal(perSecond("frames"), 0);
+    // Down moves the menu's bar: a new picture on the canvas. Without the key ending the
+    // sleep it would wait for the next tick, half a tick on average.
+    const delays = [];
+    for (let i = 0; i < 7; ++i) {
+      await page.waitForTimeout(130);
+      delays.push(await page.evaluate((code) => new Promise((resolve) => {
+        const frames = window.pcprimer.counts().frames;
+        const t0 = performance.now();
+        const look = () => (window.pcprimer.counts().frames > frames
+          ? resolve(performance.now() - t0) : setTimeout(look, 0));
+        window.dispatchEvent(new KeyboardEvent("keydown", { code, key: code }));
+        window.dispatchEvent(new KeyboardEvent("keyup", { code, key: code }));
+        look();
+      }), i % 2 ? "ArrowUp" : "ArrowDown"));
+    }
+    const ms = [...delays].sort((a, b) => a - b)[3];
+    assert.ok(ms < 20, `the menu moved a median ${ms.toFixed(1)} ms after the key [${delays}]`);
   });
 });
 
