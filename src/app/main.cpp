@@ -333,6 +333,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     pcp::terminal::TerminalHost terminal(components.keyboard);
+    terminal.followEdition(&course.st.foreignEdition);
     if (!terminal.start()) {
         std::cerr << "pcprimer: " << terminal.startError() << "\n";
         return 1;

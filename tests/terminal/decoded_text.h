@@ -157,18 +157,22 @@ inline std::string printable(const std::string& bytes) {
 }
 
 // The whole input at once, then whatever has waited past the timeouts.
-inline std::string decodeWhole(const std::string& bytes, int protocolFlags = 0) {
+inline std::string decodeWhole(const std::string& bytes, int protocolFlags = 0,
+                               TextLayout layout = TextLayout::us) {
     InputDecoder d;
     d.setKeyboardProtocol(protocolFlags);
+    d.setTextLayout(layout);
     d.feed(bytes, 1000);
     d.expire(10'000'000);
     return describe(d.take());
 }
 
 // The same bytes one at a time, a millisecond apart: a terminal over a slow link.
-inline std::string decodeByteByByte(const std::string& bytes, int protocolFlags = 0) {
+inline std::string decodeByteByByte(const std::string& bytes, int protocolFlags = 0,
+                                    TextLayout layout = TextLayout::us) {
     InputDecoder d;
     d.setKeyboardProtocol(protocolFlags);
+    d.setTextLayout(layout);
     std::vector<DecodedInput> all;
     int64_t now = 1000;
     for (char c : bytes) {
@@ -189,11 +193,12 @@ struct Case {
     std::string expected;
 };
 
-inline void checkTable(const std::vector<Case>& cases, int protocolFlags = 0) {
+inline void checkTable(const std::vector<Case>& cases, int protocolFlags = 0,
+                       TextLayout layout = TextLayout::us) {
     for (const Case& c : cases) {
-        EXPECT_EQ(decodeWhole(c.input, protocolFlags), c.expected)
+        EXPECT_EQ(decodeWhole(c.input, protocolFlags, layout), c.expected)
             << "input: " << printable(c.input);
-        EXPECT_EQ(decodeByteByByte(c.input, protocolFlags), c.expected)
+        EXPECT_EQ(decodeByteByByte(c.input, protocolFlags, layout), c.expected)
             << "input byte by byte: " << printable(c.input);
     }
 }

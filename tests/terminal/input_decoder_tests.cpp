@@ -28,6 +28,29 @@ TEST(InputDecoder, PrintableAsciiTypesItsByteOnTheUsKey) {
     });
 }
 
+// In the German edition a character is the key of the German keyboard that types it, so that
+// the key practice lights the key the learner pressed: z and y trade places, < > | are the
+// extra key beside the left Shift, and the symbols lie where the German labels show them.
+TEST(InputDecoder, PrintableAsciiOnTheGermanKeyInTheGermanEdition) {
+    checkTable(
+        {
+            {"zZyY", "+Y'z' -Y +Y'Z' -Y +Z'y' -Z +Z'Y' -Z"},
+            {"a1!", "+A'a' -A +s2'1' -s2 +s2'!' -s2"},
+            {"<>|", "+s86'<' -s86 +s86'>' -s86 +s86'|' -s86"},
+            {"-_", "+s53'-' -s53 +s53'_' -s53"},
+            {"#'", "+Backslash'#' -Backslash +Backslash''' -Backslash"},
+            {"+*~", "+RightBracket'+' -RightBracket +RightBracket'*' -RightBracket "
+                    "+RightBracket'~' -RightBracket"},
+            {"?\\", "+Minus'?' -Minus +Minus'\\' -Minus"},
+            {"/{[]}=", "+s8'/' -s8 +s8'{' -s8 +s9'[' -s9 +s10']' -s10 +s11'}' -s11 "
+                       "+s11'=' -s11"},
+            {"@^`;:", "+Q'@' -Q +s41'^' -s41 +s13'`' -s13 +s51';' -s51 +s52':' -s52"},
+            {"\x1a", "+Ctrl +Y#1A -Y -Ctrl"}, // Ctrl+Z on the key marked Z
+            {"\x1bz", "+Alt +Y -Y -Alt"},
+        },
+        0, TextLayout::german);
+}
+
 TEST(InputDecoder, ControlBytesAreLegacyKeys) {
     checkTable({
         {"\x7f", "+Backspace#08 -Backspace"},

@@ -167,6 +167,21 @@ TEST(KittyInput, TextOfTheTerminalsLayout) {
         on);
 }
 
+// In the German edition a letter is the key of its German label, as the picture shows it.
+TEST(KittyInput, LettersFollowTheGermanLabelsInTheGermanEdition) {
+    checkTable(
+        {
+            {"\x1b[122::121u", "+Y'z'"}, // a German keyboard's z: where the US y is
+            {"\x1b[122u", "+Y'z'"},      // a terminal that sends no base layout key
+            {"\x1b[121::122u", "+Z'y'"},
+            {"\x1b[122:90;2u", "+LShift +Y'Z' -LShift"},
+            {"\x1b[97u", "+A"},
+            {"\x1b[45::47u", "+s53'-'"}, // - on its own key: the base layout key tells the place
+            {"\x1b[45u", "+s53'-'"},  // without it, the German key that types it
+        },
+        on, TextLayout::german);
+}
+
 TEST(KittyInput, HostKeysInKittyForm) {
     checkTable(
         {

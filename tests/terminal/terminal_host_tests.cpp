@@ -135,6 +135,33 @@ TEST(TerminalHost, DrawsTheScreenAndDeliversKeys) {
     host.stop();
 }
 
+// A legacy terminal sends only characters: in the German edition z is the key marked Z on the
+// German keyboard (where the US keyboard has Y), and the host follows the edition as the
+// course sets it.
+TEST(TerminalHost, CharactersAreTypedOnTheKeysOfTheEdition) {
+    PseudoTerminal pty(80, 25);
+    ASSERT_TRUE(pty.ok);
+    RecordingSink sink;
+    TerminalHost host(sink, pty.slave, pty.slave);
+    bool foreignEdition = false;
+    host.followEdition(&foreignEdition);
+    ASSERT_TRUE(host.start()) << host.startError();
+    platform::Pc pc;
+    const auto pressOf = [&](const std::string& bytes) {
+        sink.events.clear();
+        pty.type(bytes);
+        for (int i = 0; i < 100 && sink.events.size() < 2; ++i)
+            host.poll(pc);
+        EXPECT_EQ(sink.events.size(), 2u);
+        return sink.events.empty() ? 0 : sink.events[0].scan;
+    };
+    EXPECT_EQ(pressOf("z"), 44) << "the US Z key";
+    foreignEdition = true;
+    EXPECT_EQ(pressOf("z"), 21) << "the German Z key, where the US Y key is";
+    EXPECT_EQ(pressOf("<"), platform::scan::iso102);
+    host.stop();
+}
+
 TEST(TerminalHost, SmallTerminalHoldsKeysBackButStillQuits) {
     PseudoTerminal pty(60, 20);
     ASSERT_TRUE(pty.ok);

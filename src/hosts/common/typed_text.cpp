@@ -22,6 +22,19 @@ constexpr std::array<uint8_t, 95> usScanCodes = {
     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44, // n..z
     26, 43, 27, 41};                                    // { | } ~
 
+// Scan codes of the German layout for 0x20..0x7E.
+constexpr std::array<uint8_t, 95> germanScanCodes = {
+    57, 2,  3,  43, 5,  6,  7,  43, 9,  10, 27, 27, 51,
+    53, 52, 8,                                          // space ! " # $ % & ' ( ) * + , - . /
+    11, 2,  3,  4,  5,  6,  7,  8,  9,  10,             // 0..9
+    52, 51, 86, 11, 86, 12, 16,                         // : ; < = > ? @
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, // A..M
+    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 44, 21, // N..Z
+    9,  12, 10, 41, 53, 13,                             // [ \ ] ^ _ `
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, // a..m
+    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 44, 21, // n..z
+    8,  86, 11, 27};                                    // { | } ~
+
 void stroke(std::vector<platform::KeyEvent>& out, uint8_t scan, int16_t character) {
     platform::KeyEvent press;
     press.type = platform::KeyEvent::Type::press;
@@ -39,6 +52,11 @@ void stroke(std::vector<platform::KeyEvent>& out, uint8_t scan, int16_t characte
 uint8_t usLayoutScanCode(uint8_t ascii) {
     if (ascii < 0x20 || ascii > 0x7E) return 0;
     return usScanCodes[ascii - 0x20];
+}
+
+uint8_t germanLayoutScanCode(uint8_t ascii) {
+    if (ascii < 0x20 || ascii > 0x7E) return 0;
+    return germanScanCodes[ascii - 0x20];
 }
 
 std::vector<platform::KeyEvent> keysTypingText(std::string_view utf8) {

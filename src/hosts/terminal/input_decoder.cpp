@@ -135,9 +135,9 @@ void InputDecoder::ground(uint8_t byte) {
         out_.push_back(DecodedInput{DecodedInput::Kind::quit});
     } else if (byte == ctrlRightBracket) {
         prefixPending_ = true;
-    } else if (const auto k = printableKey(byte)) {
+    } else if (const auto k = printableKey(byte, layout_)) {
         emitStroke(*k);
-    } else if (const auto c = controlKey(byte)) {
+    } else if (const auto c = controlKey(byte, layout_)) {
         // Legacy terminals: Backspace 0x7F or 0x08, Tab, Enter as CR or LF, Ctrl+letter as
         // its control code (ISIG is off, so Ctrl+C arrives here too).
         emitStroke(*c);
@@ -165,7 +165,7 @@ void InputDecoder::escape(uint8_t byte) {
     prefixPending_ = false;
     if (isPrintable(byte)) {
         emitLonePrefixes();
-        emitStroke(withAlt(*printableKey(byte)));
+        emitStroke(withAlt(*printableKey(byte, layout_)));
         return;
     }
     emitLonePrefixes();
@@ -363,7 +363,7 @@ void InputDecoder::pasteText(uint8_t byte) {
         emitStroke(*controlKey('\r'));
     } else if (byte == '\t') {
         emitStroke(*controlKey('\t'));
-    } else if (const auto k = printableKey(byte)) {
+    } else if (const auto k = printableKey(byte, layout_)) {
         emitStroke(*k);
     } else if (byte >= 0x80) {
         startUtf8(byte);

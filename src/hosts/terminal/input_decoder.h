@@ -54,6 +54,8 @@ class InputDecoder {
     // the terminal sends releases itself; without them each key is pressed and released.
     void setKeyboardProtocol(int flags) { protocolFlags_ = flags; }
     int keyboardProtocol() const { return protocolFlags_; }
+    // The layout whose keys characters are typed on, where the terminal tells no key.
+    void setTextLayout(TextLayout layout) { layout_ = layout; }
 
     // Lock states as BIOS flag bits: from the kitty protocol's lock bits once the terminal
     // has shown it sends them, otherwise from our own count of lock key presses.
@@ -121,6 +123,7 @@ class InputDecoder {
     bool pasteAfterCr_ = false;
 
     int protocolFlags_ = 0;
+    TextLayout layout_ = TextLayout::us;
     uint8_t heldKeys_ = 0;          // modifier keys the terminal reported down (heldKey bits)
     bool lockBitsReported_ = false; // the terminal has sent a lock bit: its states count
     uint8_t locks_ = 0;

@@ -93,7 +93,7 @@ uint8_t InputDecoder::heldModifiers() const {
 void InputDecoder::kittyKey(const KittyKeyEvent& key) {
     const std::optional<KittyPcKey> pc =
         key.functional ? KittyPcKey{KittyPcKey::Role::ordinary, *key.functional}
-                       : kittyPcKey(key.code, key.baseLayoutKey);
+                       : kittyPcKey(key.code, key.baseLayoutKey, layout_);
     if (!pc) return;
     if (pc->role == KittyPcKey::Role::modifier) {
         modifierKey(key, *pc);

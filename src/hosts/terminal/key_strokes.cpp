@@ -5,9 +5,11 @@
 
 namespace pcp::terminal {
 
-std::optional<KeyStroke> printableKey(uint8_t byte) {
+std::optional<KeyStroke> printableKey(uint8_t byte, TextLayout layout) {
     if (byte < 0x20 || byte > 0x7E) return std::nullopt;
-    return KeyStroke{hosts::usLayoutScanCode(byte), false, static_cast<int16_t>(byte), 0};
+    const uint8_t scan = layout == TextLayout::german ? hosts::germanLayoutScanCode(byte)
+                                                      : hosts::usLayoutScanCode(byte);
+    return KeyStroke{scan, false, static_cast<int16_t>(byte), 0};
 }
 
 uint8_t layoutKeyOf(uint8_t cp437) {
@@ -37,7 +39,7 @@ uint8_t layoutKeyOf(uint8_t cp437) {
     }
 }
 
-std::optional<KeyStroke> controlKey(uint8_t byte) {
+std::optional<KeyStroke> controlKey(uint8_t byte, TextLayout layout) {
     using namespace platform;
     switch (byte) {
     case 0x08:
@@ -61,7 +63,7 @@ std::optional<KeyStroke> controlKey(uint8_t byte) {
     }
     if (byte >= 0x01 && byte <= 0x1A && byte != 0x11) {
         // Ctrl+letter: the BIOS gives the control code with the letter's scan code.
-        const auto letter = printableKey(static_cast<uint8_t>('a' + byte - 1));
+        const auto letter = printableKey(static_cast<uint8_t>('a' + byte - 1), layout);
         return KeyStroke{letter->scan, false, static_cast<int16_t>(byte), modifier::ctrl};
     }
     return std::nullopt;

@@ -22,15 +22,19 @@ struct KeyStroke {
     friend bool operator==(const KeyStroke&, const KeyStroke&) = default;
 };
 
-// The US-layout key of a printable ASCII byte (0x20..0x7E), typing that byte.
-std::optional<KeyStroke> printableKey(uint8_t byte);
+// Whose keys a character is typed on when the terminal tells only the character: the US
+// keyboard, or the German one of the German edition (whose picture shows German labels).
+enum class TextLayout : uint8_t { us, german };
+
+// The key of a printable ASCII byte (0x20..0x7E) in the layout, typing that byte.
+std::optional<KeyStroke> printableKey(uint8_t byte, TextLayout layout = TextLayout::us);
 // The key that types a character no US key types, where the German layout has it (ö and ä
 // lie there on the Swiss and Nordic layouts too): Ö on the US semicolon key, ß on minus, §
 // on 3 ... ; 0 for a character of no such key.
 uint8_t layoutKeyOf(uint8_t cp437);
 // The key of a C0 control byte or DEL as a legacy terminal sends it: Backspace, Tab, Enter,
 // or Ctrl with a letter or symbol key. Not for ESC, Ctrl+Q or Ctrl+] (the decoder's own).
-std::optional<KeyStroke> controlKey(uint8_t byte);
+std::optional<KeyStroke> controlKey(uint8_t byte, TextLayout layout = TextLayout::us);
 // xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta); Meta is not a PC key.
 uint8_t xtermModifiers(int parameter);
 

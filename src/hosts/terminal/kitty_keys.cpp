@@ -126,7 +126,7 @@ std::optional<KittyKeyEvent> parseKittyKey(const SequenceParameters& p, char fin
     return event;
 }
 
-std::optional<KittyPcKey> kittyPcKey(uint32_t code, uint32_t baseLayoutKey) {
+std::optional<KittyPcKey> kittyPcKey(uint32_t code, uint32_t baseLayoutKey, TextLayout layout) {
     using Role = KittyPcKey::Role;
     switch (code) {
     case 27:
@@ -175,10 +175,11 @@ std::optional<KittyPcKey> kittyPcKey(uint32_t code, uint32_t baseLayoutKey) {
     if (code == '<' && (baseLayoutKey == 0 || baseLayoutKey == '<'))
         return KittyPcKey{Role::text, KeyStroke{scan::iso102, false, KeyEvent::fromLayout, 0}};
     const bool letter = (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
-    if (letter) return KittyPcKey{Role::text, *printableKey(static_cast<uint8_t>(code))};
+    if (letter) return KittyPcKey{Role::text, *printableKey(static_cast<uint8_t>(code), layout)};
     if (ascii(baseLayoutKey))
         return KittyPcKey{Role::text, *printableKey(static_cast<uint8_t>(baseLayoutKey))};
-    if (ascii(code)) return KittyPcKey{Role::text, *printableKey(static_cast<uint8_t>(code))};
+    if (ascii(code))
+        return KittyPcKey{Role::text, *printableKey(static_cast<uint8_t>(code), layout)};
     // A letter of another layout, on its key where the German layout has it.
     const auto cp437 = platform::unicodeToCp437(code);
     const uint8_t scanCode = cp437 ? layoutKeyOf(*cp437) : 0;

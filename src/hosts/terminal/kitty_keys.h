@@ -57,7 +57,9 @@ struct KittyPcKey {
 };
 
 // The PC key of a key number; nullopt for keys the PC lacks (F13 and up, media keys, Super,
-// Hyper, Meta, the third- and fifth-level shifts, Menu).
-std::optional<KittyPcKey> kittyPcKey(uint32_t code, uint32_t baseLayoutKey);
+// Hyper, Meta, the third- and fifth-level shifts, Menu). Letters, and characters the terminal
+// gives no place for, are keys of the layout.
+std::optional<KittyPcKey> kittyPcKey(uint32_t code, uint32_t baseLayoutKey,
+                                     TextLayout layout = TextLayout::us);
 
 } // namespace pcp::terminal

@@ -176,6 +176,8 @@ bool TerminalHost::readInput(int64_t nowUs) {
         if (n < 0 && errno == EAGAIN) break;
         if (n < 0) throw platform::QuitRequested(); // the terminal is gone
         if (n == 0) break;                          // raw mode with VMIN 0: nothing more
+        decoder_.setTextLayout(foreignEdition_ != nullptr && *foreignEdition_ ? TextLayout::german
+                                                                              : TextLayout::us);
         decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), nowUs);
         any = true;
         if (static_cast<std::size_t>(n) < sizeof buffer) break;

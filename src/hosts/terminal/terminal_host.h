@@ -46,6 +46,11 @@ class TerminalHost : public platform::HostHooks {
 
     void poll(platform::Pc& pc) override;
 
+    // Characters a terminal sends without their key are typed on the German keyboard's keys
+    // while *foreignEdition holds (the course sets it from its data when it starts), so that
+    // the German keyboard picture lights the key the learner pressed.
+    void followEdition(const bool* foreignEdition) { foreignEdition_ = foreignEdition; }
+
     // While the terminal is too small to show the PC screen whole the course is held: its
     // clock stands still (and with it every wait, animation and tone) and goes on from the
     // same instant once the terminal is large enough.
@@ -93,6 +98,7 @@ class TerminalHost : public platform::HostHooks {
     bool started_ = false;
     std::string startError_;
     InputDecoder decoder_;
+    const bool* foreignEdition_ = nullptr;
     hosts::KeyFeeder feeder_{keyboard_};
     int64_t heldUs_ = 0;       // real time the course has been held in all
     int64_t holdStartUs_ = -1; // real time the present hold began; -1 when not held
