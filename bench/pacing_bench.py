@@ -103,13 +103,18 @@ def frames(stamps, gap=0.002):
 
 
 def spread(intervals_ms, target):
+    """The intervals' median and spread, and how far each is from a whole number of ticks
+    (the course starts each click and each frame on a tick, now and then skipping one)."""
     if not intervals_ms:
         return "none"
     s = sorted(intervals_ms)
     p = lambda q: s[min(len(s) - 1, int(q * len(s)))]
-    dev = max(abs(x - target) for x in s)
-    return (f"median {statistics.median(s):.1f} ms, 5th-95th {p(0.05):.1f}-{p(0.95):.1f} ms, "
-            f"largest deviation from {target:.1f} ms: {dev:.1f} ms ({len(s)} intervals)")
+    off = sorted(abs(x - max(1, round(x / target)) * target) for x in s)
+    within = sum(1 for d in off if d <= 5) / len(off) * 100
+    return (f"median {statistics.median(s):.1f} ms, 5th-95th {p(0.05):.1f}-{p(0.95):.1f} ms; "
+            f"off the tick: median {statistics.median(off):.1f} ms, 95th "
+            f"{off[min(len(off) - 1, int(0.95 * len(off)))]:.1f} ms, largest {off[-1]:.1f} ms, "
+            f"{within:.1f} % within 5 ms ({len(s)} intervals)")
 
 
 def printer_run(program, data):

@@ -122,5 +122,18 @@ TEST(IdleRule, AHostWokenALittleLateGoesOnAtTheDueInstant) {
         << "a stall is not hidden";
 }
 
+// The polls right after a timed wake are spread out by a busy computer: the course acts on
+// what fell due at the instant itself, for a few milliseconds at most.
+TEST(IdleRule, TheCourseActsOnWhatFellDueAtItsInstant) {
+    IdleRule rule;
+    EXPECT_EQ(rule.resume(55'000, 56'200), 55'000);
+    EXPECT_EQ(rule.courseTimeAt(57'900), 55'000) << "a poll the scheduler held up";
+    EXPECT_EQ(rule.courseTimeAt(55'000 + IdleRule::pinUs), 55'000 + IdleRule::pinUs)
+        << "work that takes longer sees time pass";
+    EXPECT_EQ(rule.courseTimeAt(58'000), 58'000) << "and it does not stand still again";
+    EXPECT_EQ(rule.resume(110'000, 90'000), 90'000) << "woken early by input";
+    EXPECT_EQ(rule.courseTimeAt(91'000), 91'000);
+}
+
 } // namespace
 } // namespace pcp::hosts

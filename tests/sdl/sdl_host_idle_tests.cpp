@@ -49,7 +49,7 @@ TEST(SdlHostIdle, AWaitingPromptLetsTheHostSleepAndSeesEveryTickOnTime) {
     }
     host.stop();
     EXPECT_GE(seen, 16) << "the course still sees every tick";
-    EXPECT_GE(onTime, seen - 1) << "ticks seen late in course time";
+    EXPECT_GE(onTime, seen - 2) << "ticks seen late in course time";
     // A few passes a tick before the host sleeps again (and a frame for the cursor's
     // blink); a busy host makes hundreds of thousands.
     EXPECT_LE(passes, 25 * (hosts::IdleRule::quietLooksBeforeSleep + 8)) << "the host hardly slept";

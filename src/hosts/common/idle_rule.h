@@ -48,6 +48,23 @@ class IdleRule {
         return nowUs >= wakeUs && nowUs - wakeUs <= lateWakeUs ? wakeUs : nowUs;
     }
 
+    // After a sleep meant to end at wakeUs, now that it is nowUs (course times): the course
+    // time to go on at (resumeUs), which the next polls keep while the course acts on what
+    // fell due, for at most pinUs, rather than the moments at which a busy computer happens
+    // to run them.
+    static constexpr int64_t pinUs = 5'000;
+    int64_t resume(int64_t wakeUs, int64_t nowUs) {
+        const int64_t at = resumeUs(wakeUs, nowUs);
+        pinnedUs_ = at == wakeUs ? at : -1;
+        return at;
+    }
+    // The course time for a poll at course time nowUs.
+    int64_t courseTimeAt(int64_t nowUs) {
+        if (pinnedUs_ >= 0 && nowUs >= pinnedUs_ && nowUs - pinnedUs_ < pinUs) return pinnedUs_;
+        pinnedUs_ = -1;
+        return nowUs;
+    }
+
     // Forget the last look: the next one counts as a change (after a resume, say).
     void reset() {
         seen_ = false;
@@ -71,6 +88,7 @@ class IdleRule {
     Look last_{};
     bool seen_ = false;
     int quietLooks_ = 0; // looks in a row that found nothing new
+    int64_t pinnedUs_ = -1;
 };
 
 } // namespace pcp::hosts

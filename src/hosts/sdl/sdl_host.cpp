@@ -90,7 +90,7 @@ void SdlHost::poll(platform::Pc& pc) {
     pc.speaker.takeBells();
     pc.speaker.takeEvents();
     const int64_t now = elapsedUs();
-    pc.setNowUs(now);
+    pc.setNowUs(idle_.courseTimeAt(now));
     if (window_ == nullptr) return;
 
     if (noticeUntilUs_ >= 0 && now >= noticeUntilUs_) {
@@ -356,7 +356,7 @@ void SdlHost::waitForEvents(platform::Pc& pc) {
     if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
     eventsWaiting_ = SDL_WaitEventTimeout(nullptr, timeoutMs) != 0;
     // The course goes on at the time it woke, not at the time it fell asleep.
-    pc.setNowUs(hosts::IdleRule::resumeUs(wakeUs, elapsedUs()));
+    pc.setNowUs(idle_.resume(wakeUs, elapsedUs()));
 }
 
 } // namespace pcp::sdl

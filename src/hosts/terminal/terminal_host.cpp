@@ -126,7 +126,7 @@ void TerminalHost::measure() {
 void TerminalHost::poll(platform::Pc& pc) {
     const int64_t now = elapsedUs();
     updateHold(now);
-    pc.setNowUs(courseUs(now));
+    pc.setNowUs(courseHeld() ? courseUs(now) : idle_.courseTimeAt(courseUs(now)));
     // Sound comes later; until then the speaker's records must not pile up.
     pc.speaker.takeCommands();
     pc.speaker.takeBells();
@@ -145,7 +145,7 @@ void TerminalHost::poll(platform::Pc& pc) {
         input = true;
     }
     updateHold(now);
-    pc.setNowUs(courseUs(now));
+    pc.setNowUs(courseHeld() ? courseUs(now) : idle_.courseTimeAt(courseUs(now)));
 
     if (noticeUntilUs_ >= 0 && now >= noticeUntilUs_) {
         painter_.setNotice("");
@@ -278,7 +278,7 @@ void TerminalHost::waitForInput(platform::Pc& pc) {
     quietAfterWait_ = ::poll(&fd, 1, timeoutMs) == 0;
     // The course goes on at the time it woke, not at the time it fell asleep.
     const int64_t woke = courseUs(elapsedUs());
-    pc.setNowUs(courseHeld() ? woke : hosts::IdleRule::resumeUs(wakeUs - heldUs_, woke));
+    pc.setNowUs(courseHeld() ? woke : idle_.resume(wakeUs - heldUs_, woke));
 }
 
 } // namespace pcp::terminal
