@@ -208,6 +208,8 @@ void BasicModule::imitatedDosPrompt() {
     textColours(7, 0);
     c_.st.keyboardMode = 4;
     c_.setKeyboardMode();
+    // Letters typed on the page before, or during the last answer, are not this line's.
+    c_.flushKeyboard();
     c_.readLine();
     c_.st.keyboardMode = 1;
     c_.setKeyboardMode();

@@ -113,6 +113,9 @@ void EditingPractice::finishDemo() {
         c_.st.keyboardMode = 8;
         c_.setKeyboardMode();
     }
+    // Keys pressed while the course typed its text (the page loop does not read them then)
+    // are not the learner's: they would land in the text all at once when it is handed over.
+    if (demo.demoRunning) c_.flushKeyboard();
     demo.demoRunning = false;
     // Never below a line the learner may have typed on while the continuous demonstration ran.
     editor.lastUsedLine = std::max(editor.lastUsedLine, editor.cursorLine);
