@@ -75,7 +75,7 @@ platform::PrinterStatus PagePrinter::write(std::span<const uint8_t> bytes) {
 }
 
 WebHost::WebHost(platform::KeyEventSink& keyboard, bool sound, bool virtualTime)
-    : keyboard_(keyboard), feeder_(keyboard), sound_(sound), virtualTime_(virtualTime) {}
+    : feeder_(keyboard), sound_(sound), virtualTime_(virtualTime) {}
 
 bool WebHost::takeInput(int64_t nowUs) {
     int ints[7] = {};

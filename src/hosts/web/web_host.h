@@ -44,7 +44,6 @@ class WebHost : public platform::HostHooks {
     void waitIdle(platform::Pc& pc);
     void pollVirtual(platform::Pc& pc);
 
-    platform::KeyEventSink& keyboard_;
     WebInput input_;
     hosts::KeyFeeder feeder_;
     hosts::IdleRule idle_;
