@@ -217,7 +217,9 @@ void WebHost::poll(platform::Pc& pc) {
         return;
     }
     feedSound(pc);
-    const int64_t now = std::max(pc.nowUs(), static_cast<int64_t>(js_now_ms() * 1000.0));
+    // Just after a timed wake the course acts on what fell due at its instant.
+    const int64_t now = std::max(
+        pc.nowUs(), idle_.courseTimeAt(static_cast<int64_t>(js_now_ms() * 1000.0)));
     pc.setNowUs(now);
     const bool input = takeInput(now);
     feeder_.poll(pc);
@@ -253,8 +255,7 @@ void WebHost::waitIdle(platform::Pc& pc) {
     lastYieldMs_ = static_cast<int64_t>(wokeMs);
     // The course goes on at the time it woke (or at the due instant, when the browser's timer
     // ran a little late), not at the time it fell asleep.
-    const int64_t resume =
-        hosts::IdleRule::resumeUs(wakeUs, static_cast<int64_t>(wokeMs * 1000.0));
+    const int64_t resume = idle_.resume(wakeUs, static_cast<int64_t>(wokeMs * 1000.0));
     pc.setNowUs(std::max(pc.nowUs(), resume));
 }
 
