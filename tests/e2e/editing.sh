@@ -178,4 +178,32 @@ block 1 screen | sed -n 3p | grep -q "^     ┌─" ||
     { echo "FAIL: no frame on page 32"; failures=$((failures + 1)); }
 block 1 screen | sed -n 22p | grep -q "^  F1  split" ||
     { echo "FAIL: no commands on page 32"; failures=$((failures + 1)); }
+# Back from page 4 to page 3: the keys' help and the indicators of page 4 do not stay, so page
+# 3 looks as it does when reached forwards.
+run back_to_demonstration <<'S'
+wait 10
+key Esc
+wait 0.3
+key Down
+key Down
+key Down
+key Enter
+wait 0.5
+key PgDn
+wait 1
+key PgDn
+wait 30
+screen
+attrs
+key PgDn
+wait 40
+key PgUp
+wait 30
+state
+screen
+attrs
+S
+expect_status 0
+expect_line "state module 5 page 3 mode 8 sound 0"
+check "page 3 reached back" "$(block 2 screen)$(block 2 attrs)" "$(block 1 screen)$(block 1 attrs)"
 finish

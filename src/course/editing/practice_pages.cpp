@@ -100,6 +100,15 @@ void EditingPractice::runPage() {
         } else {
             animation.animationOn = false;
         }
+        if (st.previousPage > 3) {
+            // Back from the practice: its keys' help and indicators would stay beside a
+            // demonstration that takes no keys, so the screen is built again as page 2 has it.
+            c_.clearScreen();
+            drawUnitNumber(frameUnit);
+            st.currentPage = demoLayerPage;
+            c_.showPage();
+            st.currentPage = page;
+        }
         pageKind = 1;
         loadScript(static_cast<int16_t>(page + 5));
         practicePage();
