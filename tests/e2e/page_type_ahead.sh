@@ -3,7 +3,8 @@
 # Keys pressed where the course does not read them are not typed later into a practice
 # line: letters typed on the BASIC lesson's page 4 do not appear at page 5's A> prompt, and
 # letters typed while the editing lesson's demonstration types its text do not appear in
-# the text once it is done. Keys typed after that are taken as usual.
+# the text once it is done (Ctrl+S among them still switches the sounds off at once). Keys
+# typed after that are taken as usual.
 source "$(dirname "$0")/lib.sh" "$@"
 
 run basic-page5 <<'S'
@@ -80,4 +81,34 @@ S
         failures=$((failures + 1))
     fi
 done
+# Ctrl+S while page 25's demonstration types, with the march playing from page 24: the
+# sounds go off at once, and no phrase starts after it.
+to_page24='wait 10
+key Esc
+wait 0.3
+key Down
+key Down
+key Down
+key Enter
+wait 0.5'
+for _ in $(seq 23); do to_page24+=$'\nkey PgDn\nwait 0.3'; done
+run editing-sound-off <<S
+$to_page24
+wait 20
+key F6
+wait 2
+key PgDn
+wait 2
+sounds
+key Ctrl+S
+wait 0.2
+sounds
+wait 10
+sounds
+state
+S
+expect_status 0
+expect_line "state module 5 page 25 mode 8 sound 1"
+[ "$(block 2 sounds)" = "stop" ] || { echo "FAIL ($last): Ctrl+S during the demonstration gave '$(block 2 sounds)', not stop"; failures=$((failures + 1)); }
+[ -z "$(block 3 sounds)" ] || { echo "FAIL ($last): sounds after Ctrl+S: $(block 3 sounds)"; failures=$((failures + 1)); }
 finish

@@ -113,12 +113,20 @@ void EditingPractice::finishDemo() {
         c_.st.keyboardMode = 8;
         c_.setKeyboardMode();
     }
-    // Keys pressed while the course typed its text (the page loop does not read them then)
-    // are not the learner's: they would land in the text all at once when it is handed over.
-    if (demo.demoRunning) c_.flushKeyboard();
+    if (demo.demoRunning) dropKeysDuringDemo();
     demo.demoRunning = false;
     // Never below a line the learner may have typed on while the continuous demonstration ran.
     editor.lastUsedLine = std::max(editor.lastUsedLine, editor.cursorLine);
+}
+
+// Keys pressed while the course types a page's text are not read (the page loop leaves them
+// alone then) and are not the learner's text: they would land in it all at once when the
+// editor is handed over, and a sixteenth would beep. They are dropped as they come; a switch of
+// the course's sounds among them is answered at once, so Ctrl+S silences the music here too.
+void EditingPractice::dropKeysDuringDemo() {
+    constexpr uint16_t soundSwitchWord = 1 << 8; // the handler's code 1 for Ctrl+S
+    for (uint16_t word = 0; c_.pc.bios.keyBuffer.pop(word);)
+        if (word == soundSwitchWord) soundSwitchChanged();
 }
 
 void EditingPractice::toggleDemonstration() {

@@ -46,6 +46,7 @@ class EditingPractice final : public Module {
     void demoPacing();
     void demoStep();
     void finishDemo();
+    void dropKeysDuringDemo();
     void toggleDemonstration();
 
     // --- music and animation

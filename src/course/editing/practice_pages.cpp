@@ -188,6 +188,7 @@ void EditingPractice::practicePage() {
     while (st.pendingAction == action::none) {
         // The continuous demonstration takes up its own text once the page's is done.
         if (demo.demoMode && !demo.demoTextLoaded && !demo.demoRunning) takeUpContinuousText();
+        if (demo.demoRunning) dropKeysDuringDemo();
         if (demo.demoRunning || demo.demoMode) {
             demoPacing();
             demoStep();
