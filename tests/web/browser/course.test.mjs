@@ -223,6 +223,28 @@ describe("on the real clock", () => {
   });
 });
 
+describe("offline", () => {
+  test("once loaded, the page opens again with the server gone", async () => {
+    const ownSite = await serveSite();
+    const page = await browser.context.newPage();
+    try {
+      await page.goto(ownSite.url + "?nosound");
+      const kept = await page.evaluate(() => Promise.race([
+        navigator.serviceWorker.ready.then(() => true),
+        new Promise((resolve) => setTimeout(() => resolve(false), 10000))]));
+      assert.ok(kept, "the page's files are kept");
+      await ownSite.close();
+      await page.goto(ownSite.url + "?nosound&edition=us");
+      await page.waitForFunction(() => window.pcprimer && window.pcprimer.readyMs !== null);
+      await page.click("#start");
+      await waitForText(page, "One moment, please");
+    } finally {
+      await page.close();
+      await ownSite.close();
+    }
+  });
+});
+
 describe("the screen", () => {
   test("is read out when a page is drawn, not on every change", async () => {
     const { page } = await fresh("?clock=1985-06-03T09:00:00&nosound");

@@ -437,6 +437,11 @@
     counts: () => ({ ...counts }),
   };
 
+  // Where the browser allows it (https, or this computer), the page's files are kept for
+  // opening it again without the network.
+  if ("serviceWorker" in navigator && window.isSecureContext)
+    navigator.serviceWorker.register("pcprimer-sw.js").catch(() => {});
+
   fit();
   const program = document.createElement("script");
   program.src = "pcprimer.js";
