@@ -102,7 +102,9 @@ void Synth::render(int16_t* out, std::size_t count) {
             continue;
         }
         const double gain =
-            0.5 * (1.0 - std::cos(std::numbers::pi * edge_ / static_cast<double>(edgeSamples)));
+            edge_ >= edgeSamples
+                ? 1.0
+                : 0.5 * (1.0 - std::cos(std::numbers::pi * edge_ / static_cast<double>(edgeSamples)));
         const double dt = lastFrequency_ / sampleRateHz;
         phase_ += dt;
         if (phase_ >= 1.0) phase_ -= std::floor(phase_);
