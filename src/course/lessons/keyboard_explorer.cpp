@@ -207,6 +207,11 @@ void KeyboardExplorerModule::freePractice() {
     c_.st.keyboardMode = 2;
     c_.setKeyboardMode();
     if (c_.st.previousPage != c_.st.currentPage) {
+        // Keys pressed on a page before the practice were ordinary keys, not key numbers:
+        // read here they would light and describe another key (Enter's 13 is the = key) or
+        // blank the text.
+        if (c_.st.previousPage != practicePage && c_.st.previousPage != practiceIdlePage)
+            c_.flushKeyboard();
         redrawUnit2();
         clearLowerArea();
         c_.showPage();
