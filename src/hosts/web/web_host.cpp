@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "hosts/common/file_printer.h"
+#include "hosts/common/typed_text.h"
 #include "platform/cp437.h"
 #include "render/screen_image.h"
 
@@ -24,6 +25,10 @@ EM_JS(int, js_next_event, (int* ints, char* code, int codeSize, char* key, int k
     stringToUTF8(e.code || "", code, codeSize);
     stringToUTF8(e.key || "", key, keySize);
     return e.kind;
+});
+EM_JS(int, js_paste_size, (), { return lengthBytesUTF8(Module.pcHost.pasted || ""); });
+EM_JS(void, js_paste_text, (char* text, int size), {
+    stringToUTF8(Module.pcHost.pasted || "", text, size);
 });
 EM_JS(void, js_present, (const uint8_t* rgba, int width, int height, int top, int bottom), {
     Module.pcHost.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, top,
@@ -44,7 +49,7 @@ EM_JS(void, js_print, (const char* text), { Module.pcHost.print(UTF8ToString(tex
 namespace pcp::web {
 
 namespace {
-enum EventKind { keyDown = 1, keyUp = 2, buttonDown = 3, buttonUp = 4, focus = 5 };
+enum EventKind { keyDown = 1, keyUp = 2, buttonDown = 3, buttonUp = 4, focus = 5, paste = 6 };
 constexpr double bellFrequencyHz = 880.0;
 constexpr int64_t bellDurationUs = 150'000;
 } // namespace
@@ -104,6 +109,15 @@ bool WebHost::takeInput(int64_t nowUs) {
         case focus:
             input_.focusChanged(locks);
             break;
+        case paste: {
+            // Pasted text is typed as the key buffer drains, as in the window.
+            std::string text(static_cast<std::size_t>(js_paste_size()) + 1, '\0');
+            js_paste_text(text.data(), static_cast<int>(text.size()));
+            text.pop_back();
+            for (const platform::KeyEvent& e : hosts::keysTypingText(text))
+                feeder_.key(e, hosts::KeyOrigin::pasted, nowUs);
+            break;
+        }
         default:
             break;
         }

@@ -116,6 +116,21 @@ describe("the page's own keys", () => {
     assert.match(screens[0].text, new RegExp(`Current date is ${today}`));
   });
 
+  test("pasted text is typed at the DOS prompt as the key buffer drains", async () => {
+    const { page } = await fresh("?virtualtime&nosound&edition=us");
+    const prompt = intoModule(4) + Array(15).fill("key PgDn\nwait 0.3").join("\n") +
+      "\nkey Enter\nwait 0.3\nkey Enter\nwait 0.3\n";
+    await playInBrowser(page, prompt);
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.setData("text/plain", "dir b:/w\r\ndir\n");
+      window.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data }));
+    });
+    const screens = await playInBrowser(page, "wait 3\nscreen\n");
+    assert.match(screens[0].text, /A>dir b:\/w/);
+    assert.match(screens[0].text, /A>dir\s/);
+  });
+
   test("course keys are kept from the browser, its own keys are not", async () => {
     const { page } = await fresh("?virtualtime&nosound");
     await page.evaluate(() => {

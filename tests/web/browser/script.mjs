@@ -42,11 +42,12 @@ function typedKey(ch) {
 }
 
 // Plays the script (wait, key, down, up, type, screen) on a page opened with ?virtualtime;
-// returns the screens in order, with their course times.
+// returns the screens in order, with their course times. A script goes on from where the
+// last one stopped (from the headless host's first poll at the start).
 export async function playInBrowser(page, script) {
   const keyboard = page.keyboard;
   const runTo = (us) => page.evaluate((t) => window.pcprimer.runTo(t), us);
-  let due = 1000; // the headless host's first poll
+  let due = 1000 + ((await page.evaluate(() => window.pcprimer.pausedAt())) ?? 0);
   const screens = [];
   for (const raw of script.split("\n")) {
     const line = raw.replace(/#.*$/, "").trimEnd();

@@ -322,8 +322,15 @@
       return;
     }
     if (e.metaKey || !courseCode.test(e.code)) return;
+    // Shift+Insert pastes, as in the window: the browser's paste event brings the text.
+    if (e.code === "Insert" && e.shiftKey && !e.ctrlKey && !e.altKey) return;
     e.preventDefault();
     keyEvent(1, e);
+  });
+  window.addEventListener("paste", (e) => {
+    if (!started || printoutsDialog.open || !e.clipboardData) return;
+    e.preventDefault();
+    queue({ kind: 6, text: e.clipboardData.getData("text/plain") });
   });
   window.addEventListener("keyup", (e) => {
     if (!started || printoutsDialog.open) return;
@@ -397,7 +404,12 @@
     wait,
     pause,
     virtualLimitUs: options.virtualTime ? 0 : Infinity,
-    takeEvent: () => events.shift(),
+    takeEvent: () => {
+      const e = events.shift();
+      if (e && e.kind === 6) host.pasted = e.text;
+      return e;
+    },
+    pasted: "",
     present,
     screenText,
     tone,
