@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The typing demonstration: the course types a text record into the editor by itself.
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "course/editing/editing_practice.h"
@@ -113,20 +114,32 @@ void EditingPractice::finishDemo() {
         c_.st.keyboardMode = 8;
         c_.setKeyboardMode();
     }
-    if (demo.demoRunning) dropKeysDuringDemo();
     demo.demoRunning = false;
     // Never below a line the learner may have typed on while the continuous demonstration ran.
     editor.lastUsedLine = std::max(editor.lastUsedLine, editor.cursorLine);
 }
 
-// Keys pressed while the course types a page's text are not read (the page loop leaves them
-// alone then) and are not the learner's text: they would land in it all at once when the
-// editor is handed over, and a sixteenth would beep. They are dropped as they come; a switch of
-// the course's sounds among them is answered at once, so Ctrl+S silences the music here too.
-void EditingPractice::dropKeysDuringDemo() {
+// While the course types a page's text the page loop reads no keys: what the learner types
+// meanwhile waits in the buffer for the editor (a command key such as F6 included). Only a
+// switch of the course's sounds is taken out and answered at once, so Ctrl+S silences the
+// music here too; the other keys keep their order.
+void EditingPractice::answerSoundSwitchDuringDemo() {
     constexpr uint16_t soundSwitchWord = 1 << 8; // the handler's code 1 for Ctrl+S
-    for (uint16_t word = 0; c_.pc.bios.keyBuffer.pop(word);)
-        if (word == soundSwitchWord) soundSwitchChanged();
+    auto& buffer = c_.pc.bios.keyBuffer;
+    if (buffer.empty()) return;
+    std::array<uint16_t, platform::KeyBuffer::slots> kept{};
+    std::size_t keptCount = 0;
+    int soundSwitches = 0;
+    for (uint16_t word = 0; buffer.pop(word);) {
+        if (word == soundSwitchWord)
+            ++soundSwitches;
+        else if (keptCount < kept.size())
+            kept[keptCount++] = word;
+    }
+    for (std::size_t i = 0; i < keptCount; ++i)
+        buffer.push(kept[i]);
+    for (; soundSwitches > 0; --soundSwitches)
+        soundSwitchChanged();
 }
 
 void EditingPractice::toggleDemonstration() {

@@ -46,7 +46,7 @@ class EditingPractice final : public Module {
     void demoPacing();
     void demoStep();
     void finishDemo();
-    void dropKeysDuringDemo();
+    void answerSoundSwitchDuringDemo();
     void toggleDemonstration();
 
     // --- music and animation

@@ -175,6 +175,9 @@ void EditingPractice::practicePage() {
         drawIndicators();
         drawScrollIndicator();
     }
+    // Keys pressed on the page before and not read there (pages 2 and 3 read none) are not
+    // typed into this page's text once its demonstration is done.
+    c_.flushKeyboard();
     demo.demoRunning = true;
     demo.demoStarting = true;
     demo.demoTextLoaded = false;
@@ -188,7 +191,7 @@ void EditingPractice::practicePage() {
     while (st.pendingAction == action::none) {
         // The continuous demonstration takes up its own text once the page's is done.
         if (demo.demoMode && !demo.demoTextLoaded && !demo.demoRunning) takeUpContinuousText();
-        if (demo.demoRunning) dropKeysDuringDemo();
+        if (demo.demoRunning) answerSoundSwitchDuringDemo();
         if (demo.demoRunning || demo.demoMode) {
             demoPacing();
             demoStep();
