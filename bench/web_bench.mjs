@@ -83,6 +83,7 @@ async function idleCpu(browser, url, what, steps) {
     if (step.ms) await page.waitForTimeout(step.ms);
   }
   await page.waitForTimeout(3000); // the audio device has gone idle, the page stands
+  const audio = await page.evaluate(() => window.pcprimer.audioState());
   const pids = renderers(browser.profile);
   const before = pids.map((pid) => cpuOf([pid])), t0 = Date.now();
   const n0 = await page.evaluate(() => window.pcprimer.counts());
@@ -91,7 +92,7 @@ async function idleCpu(browser, url, what, steps) {
   const seconds = (Date.now() - t0) / 1000;
   const used = pids.map((pid, i) => (100 * (cpuOf([pid]) - before[i])) / seconds);
   const all = used.reduce((a, b) => a + b, 0);
-  console.log(`idle renderer CPU, ${what}: busiest renderer ${Math.max(0, ...used).toFixed(2)} %, ` +
+  console.log(`idle renderer CPU, ${what} (audio ${audio}): busiest renderer ${Math.max(0, ...used).toFixed(2)} %, ` +
     `all ${pids.length} renderers ${all.toFixed(2)} % of a core over ${idleSeconds} s; per second ` +
     `${((n1.waits - n0.waits) / seconds).toFixed(1)} sleeps, ${((n1.turns - n0.turns) / seconds).toFixed(1)} ` +
     `busy turns, ${((n1.frames - n0.frames) / seconds).toFixed(1)} frames, ` +
@@ -115,6 +116,7 @@ try {
   console.log(`open to first screen, start clicked at once: median ${median(first)} ms [${first.join(", ")}]`);
   console.log(`  as the page measures it (navigation start to first canvas draw): median ${median(own).toFixed(0)} ms`);
   await idleCpu(browser, site.url, "course menu (sound on)", [{ key: "Escape", ms: 500 }]);
+  await idleCpu(browser, site.url + "?nosound", "course menu (?nosound)", [{ key: "Escape", ms: 500 }]);
   await idleCpu(browser, site.url + "?nosound", "DOS prompt, cursor blinking",
     [{ key: "Escape", ms: 400 }, { key: "ArrowDown" }, { key: "ArrowDown" }, { key: "ArrowDown" },
       { key: "ArrowDown" }, { key: "Enter", ms: 600 },
