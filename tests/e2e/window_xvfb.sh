@@ -83,19 +83,21 @@ window_matches() {
     fi
 }
 
+# The title stands still from 4.5 s to 9 s of the start: pictures taken there match even when
+# a busy machine starts the window a little late.
 run start <<S
-wait 2
+wait 6
 png $OUT/start.png
 S
 expect_status 0
-window_matches start "$OUT/start.png" 2
+window_matches start "$OUT/start.png" 6
 
 run mono --mono <<S
-wait 2
+wait 6
 png $OUT/mono.png
 S
 expect_status 0
-window_matches mono "$OUT/mono.png" 2 --mono
+window_matches mono "$OUT/mono.png" 6 --mono
 
 run menu <<S
 wait 12
