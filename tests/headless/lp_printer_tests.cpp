@@ -60,7 +60,10 @@ class FakeSpooler : public ::testing::Test {
         }
     }
 
-    static constexpr const char* keepJob = "n=$(ls \"$JOBS\" | wc -l); cat > \"$JOBS/$((n + 1))\"";
+    // A job shows in jobs/ only once the spooler has all of it, so a test never reads one
+    // that is still coming in.
+    static constexpr const char* keepJob =
+        "n=$(ls \"$JOBS\" | wc -l); cat > \"$JOBS/.part$$\"; mv \"$JOBS/.part$$\" \"$JOBS/$((n + 1))\"";
 
     fs::path dir_;
     std::string oldPath_;
