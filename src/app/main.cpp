@@ -182,8 +182,13 @@ int main(int argc, char** argv) {
     // gives way to the US one.
     const std::string localeEdition = pcp::hosts::editionOfEnvironment();
     const std::string edition = options.edition.value_or(localeEdition);
-    const std::optional<std::string> dataDir = pcp::hosts::findEditionData(
-        options.dataDir, options.edition, localeEdition, argv[0], PCPRIMER_BUILD_DATA_ROOT);
+    // The hosts' own texts follow the edition in effect (with --data, the one asked for or the
+    // locale's: the course only tells US from foreign data, not the language).
+    std::string hostEdition;
+    const std::optional<std::string> dataDir =
+        pcp::hosts::findEditionData(options.dataDir, options.edition, localeEdition, argv[0],
+                                    PCPRIMER_BUILD_DATA_ROOT, &hostEdition);
+    const pcp::hosts::HostTexts& hostTexts = pcp::hosts::hostTexts(hostEdition);
     if (!dataDir) {
         std::cerr << "pcprimer: no course data found"
                   << (options.dataDir ? " in " + *options.dataDir
@@ -252,6 +257,7 @@ int main(int argc, char** argv) {
         report = std::make_unique<pcp::hosts::PrinterReport>(
             *filePrinter, pcp::hosts::PrinterReport::Kind::file, printer, courseNow);
     }
+    if (report) report->setTexts(hostTexts);
     pcp::platform::PrinterDestination* destination = report.get();
     pc.printer.attach(destination);
     // At the end: the spooler's last job, then one line on where the printouts went.
@@ -304,6 +310,7 @@ int main(int argc, char** argv) {
                            (options.host == HostChoice::automatic && displayAvailable());
     if (tryWindow) {
         pcp::sdl::SdlHost window(components.keyboard, font.get(), sound);
+        window.setTexts(hostTexts);
         std::string why;
         if (window.start(why)) {
             // A lost printout shows in the title for a while, and on standard error.
@@ -334,6 +341,7 @@ int main(int argc, char** argv) {
     }
     pcp::terminal::TerminalHost terminal(components.keyboard);
     terminal.followEdition(&course.st.foreignEdition);
+    terminal.setTexts(hostTexts);
     if (!terminal.start()) {
         std::cerr << "pcprimer: " << terminal.startError() << "\n";
         return 1;

@@ -165,6 +165,40 @@ TEST_F(PrinterRun, SpoolerJobsAreSeparatedByCourseTime) {
     EXPECT_EQ(r.err, "pcprimer: 2 printouts went to the print spooler (lp)\n");
 }
 
+// The notices and the summary speak the edition's language: the one asked for, else the
+// locale's, also when --data names the course data.
+TEST_F(PrinterRun, TheNoticesSpeakTheEditionsLanguage) {
+    const std::string file = (dir_ / "out.txt").string();
+    const std::string script = (dir_ / "listings.script").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string lang;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--printer", file}, "LANG=de_DE.UTF-8",
+         "pcprimer: 2 Ausdrucke gingen in die Datei " + file + "\n"},
+        {{"--printer", "/dev/full", "--edition", "de"}, "LANG=C",
+         "pcprimer: Ausdruck verloren: der Datentr\u00e4ger ist voll: /dev/full\n"
+         "pcprimer: Ausdruck verloren: der Datentr\u00e4ger ist voll: /dev/full\n"
+         "pcprimer: 2 Ausdrucke gingen verloren (/dev/full)\n"},
+        {{"--printer", file, "--edition", "us"}, "LANG=de_DE.UTF-8",
+         "pcprimer: 2 printouts went to " + file + "\n"},
+        {{"--printer", file, "--data", PCPRIMER_DATA_DIR}, "LC_ALL=de_AT.UTF-8",
+         "pcprimer: 2 Ausdrucke gingen in die Datei " + file + "\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--headless", "--script", script};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::vector<std::string> env = baseEnvironment();
+        env.push_back(c.lang);
+        const ProgramRun r = runProgram(args, env);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, c.err) << c.lang << " " << c.args.back();
+        fs::remove(file);
+    }
+}
+
 TEST_F(PrinterRun, AFolderTheUserNamedMustExist) {
     const fs::path missing = dir_ / "no-such-folder" / "out.txt";
     const ProgramRun r = run(missing.string());

@@ -99,6 +99,36 @@ TEST(WindowHost, ShiftInsertPastesTheClipboardAtThePrompt) {
     EXPECT_TRUE(found) << screen;
 }
 
+// The title names the Ctrl+] keys in the edition's own key names.
+TEST(WindowHost, TheTitleSpeaksTheEditionsLanguage) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    struct Case {
+        const char* edition;
+        std::vector<std::string> words;
+    };
+    for (const Case& c :
+         {Case{"us", {"PgDn next", "Ctrl+Q quit", "Ctrl+] then", "d Ctrl+Alt+Del", "p PrtSc"}},
+          Case{"de", {"Bild\u2193 weiter", "Strg+Q Ende", "Strg+] dann", "d Strg+Alt+Entf",
+                      "l/r Umschalt", "b Untbr", "p Druck"}}}) {
+        DosRig rig;
+        SdlHost window(rig.comp.keyboard, nullptr, nullptr);
+        window.setTexts(pcp::hosts::hostTexts(c.edition));
+        std::string error;
+        ASSERT_TRUE(window.start(error)) << error;
+        SDL_Window* sdlWindow = nullptr;
+        for (uint32_t id = 1; sdlWindow == nullptr && id < 64; ++id)
+            sdlWindow = SDL_GetWindowFromID(id);
+        ASSERT_NE(sdlWindow, nullptr);
+        const std::string title = SDL_GetWindowTitle(sdlWindow);
+        for (const std::string& w : c.words)
+            EXPECT_NE(title.find(w), std::string::npos) << c.edition << ": " << title;
+        if (std::string(c.edition) == "de") {
+            EXPECT_EQ(title.find("Ctrl"), std::string::npos) << title;
+        }
+        window.stop();
+    }
+}
+
 TEST(WindowHost, ANoticeShowsInTheTitleForAWhile) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     DosRig rig;
@@ -108,7 +138,7 @@ TEST(WindowHost, ANoticeShowsInTheTitleForAWhile) {
     SDL_Window* sdlWindow = SDL_GetWindowFromID(1);
     for (uint32_t id = 1; sdlWindow == nullptr && id < 16; ++id) sdlWindow = SDL_GetWindowFromID(id);
     ASSERT_NE(sdlWindow, nullptr);
-    EXPECT_EQ(std::string(SDL_GetWindowTitle(sdlWindow)), windowTitle);
+    EXPECT_EQ(std::string(SDL_GetWindowTitle(sdlWindow)), window.title());
     window.notice("printout lost: cannot write to /x/p.txt");
     EXPECT_EQ(std::string(SDL_GetWindowTitle(sdlWindow)),
               "pcprimer \u2014 printout lost: cannot write to /x/p.txt");

@@ -290,6 +290,59 @@ TEST(TerminalHost, ANoticeTakesTheHintLineForAWhile) {
     host.stop();
 }
 
+// The line under the screen and the request to enlarge speak the edition's language: the
+// long hint where it fits, the short one on an 80-column terminal, and each names every
+// Ctrl+] letter.
+TEST(TerminalHost, TheHintLineAndTheEnlargeRequestFollowTheEdition) {
+    struct Case {
+        const char* edition;
+        int columns, rows;
+        std::string shown, notShown;
+    };
+    const Case cases[] = {
+        {"us", 80, 26,
+         "Ctrl+] c n s locks l r Shift t Ctrl a Alt d Ctrl+Alt+Del b Brk p PrtSc z suspend", "Strg"},
+        {"de", 80, 26,
+         "Strg+] c n s Fest. l r Umsch t Strg a Alt d Strg+Alt+Entf b Untbr p Druck z Halt",
+         "Ctrl"},
+        {"us", 200, 30, "PgDn next  PgUp back  Esc menu  Ctrl+S sound  Ctrl+Q quit  Ctrl+] then",
+         "Strg"},
+        {"de", 200, 30,
+         "Bild\u2193 weiter  Bild\u2191 zur\u00fcck  Esc Men\u00fc  Strg+S Ton  Strg+Q Ende  "
+         "Strg+] dann c/n/s Feststell/Num/Rollen, l/r Umschalt, t Strg, a Alt, d Strg+Alt+Entf, "
+         "b Untbr, p Druck, z anhalten",
+         "Ctrl"},
+        {"us", 60, 20, "Please make the terminal at least 80 x 25.", "Bitte"},
+        {"de", 60, 20, "Bitte das Terminal auf mindestens 80 x 25 vergr\u00f6\u00dfern.", "Please"},
+        {"de", 60, 20, "Jetzt ist es 60 x 20 gro\u00df.", "It is"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.edition) + " " + std::to_string(c.columns));
+        PseudoTerminal pty(c.columns, c.rows);
+        ASSERT_TRUE(pty.ok);
+        RecordingSink sink;
+        TerminalHost host(sink, pty.slave, pty.slave);
+        host.setTexts(hosts::hostTexts(c.edition));
+        ASSERT_TRUE(host.start()) << host.startError();
+        platform::Pc pc;
+        std::string out;
+        pollUntil(host, pc, [&] {
+            out += pty.output();
+            return find(out, c.shown) != std::string::npos;
+        });
+        EXPECT_NE(find(out, c.shown), std::string::npos) << out;
+        EXPECT_EQ(find(out, c.notShown), std::string::npos);
+        host.stop();
+    }
+    for (const char* edition : {"us", "de"}) {
+        const std::string_view hint = hosts::hostTexts(edition).shortKeyHint;
+        EXPECT_LE(hosts::textColumns(hint), 80) << edition;
+        for (const char* letter : {" c ", " n ", " s ", " l ", " r ", " t ", " a ", " d ", " b ",
+                                   " p ", " z "})
+            EXPECT_NE(hint.find(letter), std::string_view::npos) << edition << letter;
+    }
+}
+
 TEST(TerminalHost, QuitSignalsBecomeQuitRequested) {
     PseudoTerminal pty(80, 25);
     ASSERT_TRUE(pty.ok);

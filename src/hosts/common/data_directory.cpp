@@ -51,11 +51,14 @@ std::optional<std::string> findDataDirectory(std::optional<std::string> option, 
 std::optional<std::string> findEditionData(std::optional<std::string> dataOption,
                                            std::optional<std::string> askedEdition,
                                            const std::string& localeEdition, const char* argv0,
-                                           const char* buildDataRoot) {
-    const std::string edition = askedEdition.value_or(localeEdition);
-    std::optional<std::string> dir = findDataDirectory(dataOption, argv0, buildDataRoot, edition);
-    if (!dir && !askedEdition && edition != "us")
+                                           const char* buildDataRoot, std::string* edition) {
+    const std::string wanted = askedEdition.value_or(localeEdition);
+    if (edition != nullptr) *edition = wanted;
+    std::optional<std::string> dir = findDataDirectory(dataOption, argv0, buildDataRoot, wanted);
+    if (!dir && !askedEdition && wanted != "us") {
         dir = findDataDirectory(std::nullopt, argv0, buildDataRoot, "us");
+        if (edition != nullptr) *edition = "us";
+    }
     return dir;
 }
 

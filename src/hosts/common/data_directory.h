@@ -16,11 +16,14 @@ std::optional<std::string> findDataDirectory(std::optional<std::string> option, 
                                              const std::string& edition);
 
 // The data of the edition asked for (--edition), else of the locale's edition, which gives
-// way to the US one when it is not there; --data wins over both.
+// way to the US one when it is not there; --data wins over both. edition, when given, gets
+// the edition in effect: the one whose data was found (with --data, the one asked for or the
+// locale's), so the hosts speak the learner's language around the course.
 std::optional<std::string> findEditionData(std::optional<std::string> dataOption,
                                            std::optional<std::string> askedEdition,
                                            const std::string& localeEdition, const char* argv0,
-                                           const char* buildDataRoot);
+                                           const char* buildDataRoot,
+                                           std::string* edition = nullptr);
 
 // The edition whose language the locale names: the first of LC_ALL, LC_MESSAGES and LANG
 // that is set and not empty decides; "de" for German (de, de_DE.UTF-8, de_AT, ...), else

@@ -15,39 +15,37 @@ std::string PrinterReport::destinationName() const {
     case Kind::file:
         return where_;
     case Kind::spooler:
-        return "the print spooler (lp)";
+        return std::string(texts_->spoolerName);
     case Kind::none:
-        return "no printer (--printer none)";
+        return std::string(texts_->noPrinterName);
     }
     return where_;
 }
 
 std::string PrinterReport::failureLine(PrinterStatus status) const {
-    std::string why;
+    std::string_view why;
     switch (kind_) {
     case Kind::file:
         switch (status) {
         case PrinterStatus::outOfPaper:
-            why = "the disk is full: " + where_;
+            why = texts_->diskFull;
             break;
         case PrinterStatus::notAvailable:
-            why = "cannot write to " + where_;
+            why = texts_->cannotWrite;
             break;
         default:
-            why = "writing to " + where_ + " failed";
+            why = texts_->writeFailed;
             break;
         }
         break;
     case Kind::spooler:
-        why = status == PrinterStatus::notAvailable
-                  ? "there is no print spooler: the command lp could not be run"
-                  : "the print spooler (lp) did not take the job";
+        why = status == PrinterStatus::notAvailable ? texts_->noSpooler : texts_->spoolerRefused;
         break;
     case Kind::none:
-        why = "no printer is attached (--printer none)";
+        why = texts_->noPrinter;
         break;
     }
-    return "printout lost: " + why;
+    return std::string(texts_->printoutLost) + fillIn(why, "file", where_);
 }
 
 PrinterStatus PrinterReport::write(std::span<const uint8_t> bytes) {
@@ -82,14 +80,15 @@ void PrinterReport::lastPrintoutFailed(PrinterStatus status) {
 
 std::string PrinterReport::summary() const {
     if (printed_ == 0 && failed_ == 0) return {};
-    const auto count = [](int n) {
-        return std::to_string(n) + (n == 1 ? " printout" : " printouts");
+    const auto count = [this](const std::string_view (&forms)[2], int n) {
+        return fillIn(fillIn(forms[n == 1 ? 0 : 1], "n", std::to_string(n)), "file", where_);
     };
     std::string line;
-    if (printed_ > 0) line = count(printed_) + " went to " + destinationName();
+    if (printed_ > 0)
+        line = count(kind_ == Kind::spooler ? texts_->wentToSpooler : texts_->wentToFile, printed_);
     if (failed_ > 0) {
         if (!line.empty()) line += "; ";
-        line += count(failed_) + (failed_ == 1 ? " was" : " were") + " lost";
+        line += count(texts_->lost, failed_);
         if (printed_ == 0) line += " (" + destinationName() + ")";
     }
     return line;

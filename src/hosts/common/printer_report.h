@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "hosts/common/host_texts.h"
 #include "platform/printer.h"
 
 namespace pcp::hosts {
@@ -27,6 +28,9 @@ class PrinterReport : public platform::PrinterDestination {
                   std::function<int64_t()> courseNowUs);
 
     platform::PrinterStatus write(std::span<const uint8_t> bytes) override;
+
+    // The edition's wording (by default the US edition's).
+    void setTexts(const HostTexts& texts) { texts_ = &texts; }
 
     // Called with one line (no newline) when a printout fails.
     void onFailure(std::function<void(const std::string&)> tell) { tell_ = std::move(tell); }
@@ -50,6 +54,7 @@ class PrinterReport : public platform::PrinterDestination {
     std::string where_;
     std::function<int64_t()> now_;
     std::function<void(const std::string&)> tell_;
+    const HostTexts* texts_ = &hostTexts("us");
     bool open_ = false;        // a printout is under way
     bool openFailed_ = false;  // and has failed
     int64_t lastSendUs_ = 0;

@@ -40,7 +40,7 @@ bool SdlHost::start(std::string& error) {
     SDL_Rect usable{0, 0, imageWidth, imageHeight};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
     const int scale = openingScale(usable.w, usable.h, borderPixels);
-    window_ = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                imageWidth * scale, imageHeight * scale,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ != nullptr) {
@@ -56,7 +56,7 @@ bool SdlHost::start(std::string& error) {
         stop();
         return false;
     }
-    setWindowTitle(window_, windowTitle);
+    setWindowTitle(window_, title_);
     SDL_SetWindowMinimumSize(window_, imageWidth / 4, imageHeight / 4);
     SDL_StartTextInput();
     input_.locks(static_cast<uint16_t>(SDL_GetModState()));
@@ -94,7 +94,7 @@ void SdlHost::poll(platform::Pc& pc) {
     if (window_ == nullptr) return;
 
     if (noticeUntilUs_ >= 0 && now >= noticeUntilUs_) {
-        setWindowTitle(window_, windowTitle);
+        setWindowTitle(window_, title_);
         noticeUntilUs_ = -1;
     }
     // Asking the display for events costs system calls: a course that polls in a tight loop

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hosts/audio/audio_out.h"
+#include "hosts/common/host_texts.h"
 #include "hosts/common/idle_rule.h"
 #include "hosts/common/key_feeder.h"
 #include "hosts/sdl/sdl_input.h"
@@ -23,13 +24,6 @@ struct SDL_Texture;
 union SDL_Event;
 
 namespace pcp::sdl {
-
-// The title names the host keys, the Ctrl+] ones included (a desktop may keep Ctrl+Alt+Del
-// and PrtSc for itself).
-inline constexpr const char* windowTitle =
-    "pcprimer \u2014 PgDn next, PgUp back, Esc menu, Ctrl+S sound, Ctrl+Q quit, Alt+Enter full "
-    "screen, Ctrl+] then c/n/s locks, l/r Shift, t Ctrl, a Alt, d Ctrl+Alt+Del, b Break, "
-    "p PrtSc";
 
 class SdlHost : public platform::HostHooks {
   public:
@@ -47,6 +41,11 @@ class SdlHost : public platform::HostHooks {
     // A message for the user (a lost printout): the title shows it for noticeUs.
     static constexpr int64_t noticeUs = 6'000'000;
     void notice(const std::string& line);
+
+    // The edition's title (by default the US edition's), set before start. The title names
+    // the host keys, the Ctrl+] ones included (a desktop may keep Ctrl+Alt+Del and PrtSc).
+    void setTexts(const hosts::HostTexts& texts) { title_ = texts.windowTitle; }
+    const std::string& title() const { return title_; }
 
     // Opens the window; false with a one-line reason when it cannot.
     bool start(std::string& error);
@@ -77,6 +76,7 @@ class SdlHost : public platform::HostHooks {
     bool videoInitialised_ = false;
     bool fullScreen_ = false;
     int64_t noticeUntilUs_ = -1;
+    std::string title_{hosts::hostTexts("us").windowTitle};
     int windowedX_ = 0, windowedY_ = 0, windowedWidth_ = 0, windowedHeight_ = 0;
     InputTranslator input_;
     hosts::KeyFeeder feeder_{keyboard_};

@@ -27,9 +27,10 @@ bool looksBlank(uint8_t ch) {
     return ch == ' ' || ch == 0 || ch == 0xFF;
 }
 
-std::string_view hintFor(int columns) {
-    if (static_cast<int>(keyHint.size()) <= columns) return keyHint;
-    return shortKeyHint.substr(0, std::min<std::size_t>(shortKeyHint.size(), columns));
+// The short form when the long one does not fit.
+std::string_view hintFor(const hosts::HostTexts& texts, int columns) {
+    if (hosts::textColumns(texts.keyHint) <= columns) return texts.keyHint;
+    return hosts::firstColumns(texts.shortKeyHint, columns);
 }
 
 } // namespace
@@ -218,15 +219,16 @@ void ScreenPainter::paintSmallRequest(std::string& buf) {
     drawnBorder_ = -1;
     smallShown_ = true;
     fullRedraw_ = false;
-    const std::string lines[] = {"Please make the terminal at least 80 x 25.",
-                                 "It is " + std::to_string(size_.columns) + " x " +
-                                     std::to_string(size_.rows) + " now."};
+    const std::string lines[] = {
+        std::string(texts_->enlargeRequest),
+        hosts::fillIn(hosts::fillIn(texts_->sizeNow, "columns", std::to_string(size_.columns)),
+                      "rows", std::to_string(size_.rows))};
     const int width = std::max(size_.columns, 1);
     const int first = std::max(1, (size_.rows - 2) / 2 + 1);
     for (int i = 0; i < 2; ++i) {
         if (first + i > size_.rows) break;
-        const std::string line = lines[i].substr(0, static_cast<std::size_t>(width));
-        const int column = std::max(1, (width - static_cast<int>(line.size())) / 2 + 1);
+        const std::string_view line = hosts::firstColumns(lines[i], width);
+        const int column = std::max(1, (width - hosts::textColumns(line)) / 2 + 1);
         moveTo(buf, first + i, column);
         buf += line;
         cursorRow_ = cursorColumn_ = -1;
@@ -253,10 +255,9 @@ void ScreenPainter::paintSurround(std::string& buf, int border) {
     }
     if (size_.rows <= Video::rows) return;
     const std::string_view hint =
-        notice_.empty() ? hintFor(size_.columns)
-                        : std::string_view(notice_).substr(
-                              0, std::min<std::size_t>(notice_.size(), size_.columns));
-    moveTo(buf, top_ + Video::rows + 1, (size_.columns - static_cast<int>(hint.size())) / 2 + 1);
+        notice_.empty() ? hintFor(*texts_, size_.columns)
+                        : hosts::firstColumns(notice_, size_.columns);
+    moveTo(buf, top_ + Video::rows + 1, (size_.columns - hosts::textColumns(hint)) / 2 + 1);
     setPen(buf, border == grey ? black : grey, static_cast<uint8_t>(border), false);
     buf += hint;
     cursorRow_ = cursorColumn_ = -1;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/common/host_texts.h"
 #include "platform/video.h"
 
 namespace pcp::terminal {
@@ -30,13 +31,6 @@ enum class ColourDepth : uint8_t { ansi16, trueColour };
 // 24-bit colour when COLORTERM says the terminal has it.
 ColourDepth colourDepthFrom(const char* colorterm);
 
-// The host keys shown under the screen; the short form when the long one does not fit.
-inline constexpr std::string_view keyHint =
-    "PgDn next  PgUp back  Esc menu  Ctrl+S sound  Ctrl+Q quit  Ctrl+] then c/n/s locks, "
-    "l/r Shift, t Ctrl, a Alt, d Ctrl+Alt+Del, b Break, p PrtSc, z suspend";
-// Fits the PC screen's 80 columns: the prefix keys, which the course's own texts do not name.
-inline constexpr std::string_view shortKeyHint =
-    "Ctrl+] c n s locks l r Shift t Ctrl a Alt d Ctrl+Alt+Del b Brk p PrtSc z suspend";
 
 class ScreenPainter {
   public:
@@ -52,6 +46,11 @@ class ScreenPainter {
     // that say they have the mode (others may print it or take it for something else).
     void setSynchronizedOutput(bool on) { synchronizedOutput_ = on; }
     bool synchronizedOutput() const { return synchronizedOutput_; }
+    // The edition's key hint and request to enlarge (by default the US edition's).
+    void setTexts(const hosts::HostTexts& texts) {
+        texts_ = &texts;
+        fullRedraw_ = true;
+    }
     // A line shown instead of the key hint (empty: the hint again).
     void setNotice(std::string line) {
         notice_ = std::move(line);
@@ -101,6 +100,7 @@ class ScreenPainter {
     bool blinkingCells_ = false;
     int drawnBorder_ = -1;
     std::string notice_;
+    const hosts::HostTexts* texts_ = &hosts::hostTexts("us");
     std::array<Glyph, platform::Video::rows * platform::Video::columns> shown_{};
     Pen pen_{};
     int cursorRow_ = -1; // where the terminal's cursor is now; -1 unknown

@@ -50,6 +50,8 @@ class TerminalHost : public platform::HostHooks {
     // while *foreignEdition holds (the course sets it from its data when it starts), so that
     // the German keyboard picture lights the key the learner pressed.
     void followEdition(const bool* foreignEdition) { foreignEdition_ = foreignEdition; }
+    // The edition's key hint and request to enlarge the terminal.
+    void setTexts(const hosts::HostTexts& texts) { painter_.setTexts(texts); }
 
     // While the terminal is too small to show the PC screen whole the course is held: its
     // clock stands still (and with it every wait, animation and tone) and goes on from the

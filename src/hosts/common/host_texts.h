@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// What the hosts themselves say around the course (the key hints, the window title, the
+// request to enlarge the terminal, the printer notices), in the language of each edition.
+// The course's own texts are course data; these are the few the program writes itself.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pcp::hosts {
+
+struct HostTexts {
+    // The terminal's line under the screen, and its short form that fits 80 columns (the
+    // Ctrl+] letters, which the course's own texts do not name).
+    std::string_view keyHint;
+    std::string_view shortKeyHint;
+    // A terminal smaller than the PC screen: the request, and its size ({columns}, {rows}).
+    std::string_view enlargeRequest;
+    std::string_view sizeNow;
+    std::string_view windowTitle;
+
+    // Printer notices. {file} stands for the printout file's path, {n} for a count.
+    std::string_view printoutLost;  // "...: " + the reason
+    std::string_view diskFull;
+    std::string_view cannotWrite;
+    std::string_view writeFailed;
+    std::string_view noSpooler;
+    std::string_view spoolerRefused;
+    std::string_view noPrinter;
+    // The end's summary: printouts that went out ({file} for a file), one and several.
+    std::string_view wentToFile[2];
+    std::string_view wentToSpooler[2];
+    std::string_view lost[2];
+    // After the lost ones when none went out: where they were meant to go.
+    std::string_view spoolerName;
+    std::string_view noPrinterName;
+};
+
+// The texts of an edition ("us", "de"); the US ones for any other.
+const HostTexts& hostTexts(std::string_view edition);
+
+// text with each {name} replaced by value.
+std::string fillIn(std::string_view text, std::string_view name, std::string_view value);
+
+// How many columns a UTF-8 text takes (one a character), and its first columns.
+int textColumns(std::string_view utf8);
+std::string_view firstColumns(std::string_view utf8, int columns);
+
+} // namespace pcp::hosts
