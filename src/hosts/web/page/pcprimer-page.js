@@ -20,6 +20,44 @@
     virtualTime: params.has("virtualtime"),
   };
 
+  // What the page itself says around the course, in the edition's language (the static
+  // page holds the US words, for a browser that runs no script).
+  const pageTexts = {
+    us: {
+      lang: "en",
+      title: "pcprimer \u2014 a course on the DOS PC",
+      loading: "Loading\u2026",
+      start: "Click or press a key to start",
+      keys: "Keys the browser keeps for itself",
+      ctrlAltDel: "Ctrl+Alt+Del", ctrlBreak: "Ctrl+Break", shiftPrtSc: "Shift+PrtSc",
+      capsLock: "Caps Lock", numLock: "Num Lock", scrollLock: "Scroll Lock",
+      shift: "Shift", ctrl: "Ctrl", alt: "Alt",
+      printouts: "Printouts", newPrintouts: "Printouts (new)",
+      help: "PgDn next page \u00b7 PgUp back \u00b7 Esc course menu \u00b7 Ctrl+S sound off and on \u00b7 " +
+        "hold a button as you would hold the keys",
+      save: "Save as text file", close: "Close", fileName: "printout.txt",
+    },
+    de: {
+      lang: "de",
+      title: "pcprimer \u2014 ein Kurs \u00fcber den DOS-PC",
+      loading: "Wird geladen \u2026",
+      start: "Zum Beginnen klicken oder eine Taste dr\u00fccken",
+      keys: "Tasten, die der Browser f\u00fcr sich beh\u00e4lt",
+      ctrlAltDel: "Strg+Alt+Entf", ctrlBreak: "Strg+Untbr", shiftPrtSc: "Umschalt+Druck",
+      capsLock: "Feststell", numLock: "Num", scrollLock: "Rollen",
+      shift: "Umschalt", ctrl: "Strg", alt: "Alt",
+      printouts: "Ausdrucke", newPrintouts: "Ausdrucke (neu)",
+      help: "Bild\u2193 n\u00e4chste Seite \u00b7 Bild\u2191 zur\u00fcck \u00b7 Esc Kursmen\u00fc \u00b7 " +
+        "Strg+S Ton aus und an \u00b7 eine Schaltfl\u00e4che halten, wie man die Tasten h\u00e4lt",
+      save: "Als Textdatei speichern", close: "Schlie\u00dfen", fileName: "ausdruck.txt",
+    },
+  };
+  const pageText = pageTexts[options.edition];
+  document.documentElement.lang = pageText.lang;
+  document.title = pageText.title;
+  for (const el of document.querySelectorAll("[data-text]")) el.textContent = pageText[el.dataset.text];
+  for (const el of document.querySelectorAll("[data-label]")) el.setAttribute("aria-label", pageText[el.dataset.label]);
+
   const canvas = document.getElementById("screen");
   const context = canvas.getContext("2d", { alpha: false });
   const startBox = document.getElementById("start");
@@ -263,7 +301,7 @@
   function print(textOfPrint) {
     printouts += textOfPrint;
     printoutsButton.disabled = printouts.length === 0;
-    printoutsButton.textContent = "Printouts (new)";
+    printoutsButton.textContent = pageText.newPrintouts;
   }
 
   function showPrintouts() {
@@ -272,7 +310,7 @@
       if (i > 0) printoutText.appendChild(document.createElement("hr"));
       printoutText.appendChild(document.createTextNode(page));
     });
-    printoutsButton.textContent = "Printouts";
+    printoutsButton.textContent = pageText.printouts;
     printoutsDialog.showModal();
   }
 
@@ -280,7 +318,7 @@
     const blob = new Blob([printouts], { type: "text/plain;charset=utf-8" });
     const link = document.createElement("a");
     link.href = URL.createObjectURL(blob);
-    link.download = "printout.txt";
+    link.download = pageText.fileName;
     document.body.appendChild(link);
     link.click();
     link.remove();
@@ -424,7 +462,7 @@
     printErr: (line) => console.error(line),
     onRuntimeInitialized: () => {
       ready = true;
-      startBox.textContent = "Click or press a key to start";
+      startBox.textContent = pageText.start;
       window.pcprimer.readyMs = performance.now();
     },
   };
