@@ -3,7 +3,7 @@
 // address to the page being ready and to the course's first screen, the size of what it
 // loads (raw, gzip and brotli), and the CPU of its renderer process while a page waits
 // (from /proc, over 20 s by default). Medians over a few runs.
-// Usage: node bench/web_bench.mjs [RUNS] [IDLE_SECONDS]   (build the web preset first; the
+// Usage: node bench/web_bench.mjs [RUNS] [IDLE_SECONDS] [IDLE_RUNS]   (build the web preset first; the
 // driver comes from tests/web: npm ci --prefix tests/web)
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -12,6 +12,7 @@ import { launch, serveSite, siteDir } from "../tests/web/browser/support.mjs";
 
 const runs = Number(process.argv[2] ?? 5);
 const idleSeconds = Number(process.argv[3] ?? 20);
+const idleRuns = Number(process.argv[4] ?? 1); // each waiting page measured this often
 const tick = 100; // USER_HZ on Linux
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
@@ -92,13 +93,21 @@ async function idleCpu(browser, url, what, steps) {
   const seconds = (Date.now() - t0) / 1000;
   const used = pids.map((pid, i) => (100 * (cpuOf([pid]) - before[i])) / seconds);
   const all = used.reduce((a, b) => a + b, 0);
-  console.log(`idle renderer CPU, ${what} (audio ${audio}): busiest renderer ${Math.max(0, ...used).toFixed(2)} %, ` +
+  console.log(`  idle renderer CPU, ${what} (audio ${audio}): busiest renderer ${Math.max(0, ...used).toFixed(2)} %, ` +
     `all ${pids.length} renderers ${all.toFixed(2)} % of a core over ${idleSeconds} s; per second ` +
     `${((n1.waits - n0.waits) / seconds).toFixed(1)} sleeps, ${((n1.turns - n0.turns) / seconds).toFixed(1)} ` +
     `busy turns, ${((n1.frames - n0.frames) / seconds).toFixed(1)} frames, ` +
     `${((n1.runningMs - n0.runningMs) / seconds).toFixed(2)} ms running the course, of which ` +
     `${((n1.drawingMs - n0.drawingMs) / seconds).toFixed(2)} ms putting pictures on the canvas`);
   await page.close();
+  return Math.max(0, ...used);
+}
+
+async function idleMedian(browser, url, what, steps) {
+  const busiest = [];
+  for (let i = 0; i < idleRuns; ++i) busiest.push(await idleCpu(browser, url, what, steps));
+  console.log(`idle renderer CPU, ${what}: median of the busiest renderer ${median(busiest).toFixed(2)} % ` +
+    `of ${idleRuns} [${busiest.map((x) => x.toFixed(2)).join(", ")}]`);
 }
 
 sizes();
@@ -115,9 +124,9 @@ try {
   console.log(`open to ready (start overlay): median ${median(ready)} ms of ${runs} [${ready.join(", ")}]`);
   console.log(`open to first screen, start clicked at once: median ${median(first)} ms [${first.join(", ")}]`);
   console.log(`  as the page measures it (navigation start to first canvas draw): median ${median(own).toFixed(0)} ms`);
-  await idleCpu(browser, site.url, "course menu (sound on)", [{ key: "Escape", ms: 500 }]);
-  await idleCpu(browser, site.url + "?nosound", "course menu (?nosound)", [{ key: "Escape", ms: 500 }]);
-  await idleCpu(browser, site.url + "?nosound", "DOS prompt, cursor blinking",
+  await idleMedian(browser, site.url, "course menu (sound on)", [{ key: "Escape", ms: 500 }]);
+  await idleMedian(browser, site.url + "?nosound", "course menu (?nosound)", [{ key: "Escape", ms: 500 }]);
+  await idleMedian(browser, site.url + "?nosound", "DOS prompt, cursor blinking",
     [{ key: "Escape", ms: 400 }, { key: "ArrowDown" }, { key: "ArrowDown" }, { key: "ArrowDown" },
       { key: "ArrowDown" }, { key: "Enter", ms: 600 },
       ...Array(15).fill({ key: "PageDown", ms: 350 }), { key: "Enter", ms: 300 },

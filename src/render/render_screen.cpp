@@ -137,18 +137,12 @@ void drawCell(const platform::Video& video, const RenderOptions& options, const 
     }
 
     const platform::Cursor& cursor = video.cursor();
-    if (!cursor.visible || !options.cursorVisible || cursor.row != row + 1 ||
-        cursor.column != column + 1)
-        return;
-    const CellLook under = f.mono ? monoLook(cell.attr, video.blinkEnabled(), true)
-                                  : colourLook(cell.attr, video.blinkEnabled(), true);
-    const auto rows = cursorRows(cursor, f.mono ? monoCellLines : colourCellLines);
+    if (!options.cursorVisible || cursor.row != row + 1 || cursor.column != column + 1) return;
+    const CursorLook shape = cursorLook(video, options);
     for (int y = 0; y < cellHeight; ++y) {
-        if (!rows[y]) continue;
-        uint32_t* out = &image.pixels[static_cast<std::size_t>(f.border + row * cellHeight + y) *
-                                          image.width +
-                                      f.border + column * cellWidth];
-        std::fill(out, out + cellWidth, under.foreground);
+        if (!(shape.rows & (1u << y))) continue;
+        uint32_t* out = &image.pixels[static_cast<std::size_t>(shape.y + y) * image.width + shape.x];
+        std::fill(out, out + cellWidth, shape.colour);
     }
 }
 
@@ -165,6 +159,26 @@ Image renderScreen(const platform::Video& video, const RenderOptions& options) {
         for (int column = 0; column < platform::Video::columns; ++column)
             drawCell(video, options, f, row, column, image);
     return image;
+}
+
+CursorLook cursorLook(const platform::Video& video, const RenderOptions& options) {
+    const Frame f = frameFor(video, options);
+    const platform::Cursor& cursor = video.cursor();
+    CursorLook look;
+    if (!cursor.visible || cursor.row < 1 || cursor.row > platform::Video::rows ||
+        cursor.column < 1 || cursor.column > platform::Video::columns)
+        return look;
+    const int row = cursor.row - 1, column = cursor.column - 1;
+    const platform::Cell cell = video.cells()[row * platform::Video::columns + column];
+    const CellLook under = f.mono ? monoLook(cell.attr, video.blinkEnabled(), true)
+                                  : colourLook(cell.attr, video.blinkEnabled(), true);
+    const auto rows = cursorRows(cursor, f.mono ? monoCellLines : colourCellLines);
+    for (int y = 0; y < cellHeight; ++y)
+        if (rows[y]) look.rows = static_cast<uint16_t>(look.rows | (1u << y));
+    look.x = f.border + column * cellWidth;
+    look.y = f.border + row * cellHeight;
+    look.colour = under.foreground;
+    return look;
 }
 
 PixelRect renderCells(const platform::Video& video, const RenderOptions& options,

@@ -45,6 +45,18 @@ const std::array<uint32_t, 16>& cgaPalette();
 
 Image renderScreen(const platform::Video& video, const RenderOptions& options = {});
 
+// The cursor as renderScreen draws it in its shown phase: the top left pixel of its cell in
+// the picture, the pixel rows of the cell it covers (bit y for row y) and its colour, the
+// cell's foreground. rows is 0 when it is hidden or not on the screen.
+struct CursorLook {
+    int x = 0;
+    int y = 0;
+    uint16_t rows = 0;
+    uint32_t colour = 0;
+    friend bool operator==(const CursorLook&, const CursorLook&) = default;
+};
+CursorLook cursorLook(const platform::Video& video, const RenderOptions& options = {});
+
 // A picture made smaller: each pixel is the average of the area of `from` it covers, so thin
 // strokes fade rather than vanish (a window below 1x, the icon).
 Image shrinkImage(const Image& from, int width, int height);

@@ -34,6 +34,12 @@ EM_JS(void, js_present, (const uint8_t* rgba, int width, int height, int top, in
     Module.pcHost.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, top,
                           bottom);
 });
+EM_JS(void, js_cursor, (int x, int y, int rows, int colour), {
+    Module.pcHost.cursor(x, y, rows, colour);
+});
+EM_JS(void, js_cursor_phase, (double nowUs, double periodUs), {
+    Module.pcHost.cursorPhase(nowUs, periodUs);
+});
 EM_JS(void, js_screen_text, (const char* text), {
     Module.pcHost.screenText(UTF8ToString(text));
 });
@@ -165,33 +171,30 @@ bool WebHost::blinkingCells(const platform::Video& video) {
 
 void WebHost::present(platform::Pc& pc, int64_t nowUs, bool force) {
     bool blink = (nowUs / blinkHalfPeriodUs) % 2 == 0;
-    bool cursor = (nowUs / cursorHalfPeriodUs) % 2 == 0;
     const bool changed = pc.video.generation() != drawnGeneration_;
     const bool blinking = blinkingCells(pc.video);
     const bool blinkDue = blink != drawnBlink_ && blinking;
-    const bool cursorDue = cursor != drawnCursor_ && pc.video.cursor().visible;
-    if (!changed && !blinkDue && !cursorDue) return;
+    if (!changed && !blinkDue) return;
     if (!force && nowUs - lastFrameUs_ < frameIntervalUs) return;
 
-    // A blinking cursor or text only swaps between a few pictures of the same screen: they
-    // are kept, so a blink costs no drawing. A phase that shows nothing is no other picture.
+    // Blinking text only swaps between two pictures of the same screen: they are kept, so a
+    // blink costs no drawing. A phase that shows nothing is no other picture. The canvas
+    // never shows the cursor: the page's cursor element blinks over it.
     const uint64_t generation = pc.video.generation();
     blink = blink || !blinking;
-    cursor = cursor || !pc.video.cursor().visible;
     Picture* picture = nullptr;
     for (Picture& p : pictures_)
-        if (p.generation == generation && p.blink == blink && p.cursor == cursor) picture = &p;
+        if (p.generation == generation && p.blink == blink) picture = &p;
     if (picture == nullptr) {
         picture = &pictures_[nextPicture_];
         nextPicture_ = (nextPicture_ + 1) % pictures_.size();
         render::RenderOptions options;
         options.borderPixels = borderPixels;
         options.blinkVisible = blink;
-        options.cursorVisible = cursor;
+        options.cursorVisible = false;
         const render::Image image = render::renderScreen(pc.video, options);
         picture->generation = generation;
         picture->blink = blink;
-        picture->cursor = cursor;
         picture->width = image.width;
         picture->height = image.height;
         picture->rgba.resize(image.pixels.size() * 4);
@@ -219,10 +222,22 @@ void WebHost::present(platform::Pc& pc, int64_t nowUs, bool force) {
         shown_ = picture->rgba;
         js_present(shown_.data(), picture->width, picture->height, top, bottom);
     }
+    showCursor(pc.video, nowUs);
     drawnGeneration_ = pc.video.generation();
     drawnBlink_ = blink;
-    drawnCursor_ = cursor;
     lastFrameUs_ = nowUs;
+}
+
+void WebHost::showCursor(const platform::Video& video, int64_t nowUs) {
+    render::RenderOptions options;
+    options.borderPixels = borderPixels;
+    const render::CursorLook look = render::cursorLook(video, options);
+    if (cursorSent_ && look == shownCursor_) return;
+    js_cursor(look.x, look.y, look.rows, static_cast<int>(look.colour));
+    // Shown in the first half of each period of course time, as the other hosts draw it.
+    js_cursor_phase(static_cast<double>(nowUs), 2.0 * cursorHalfPeriodUs);
+    shownCursor_ = look;
+    cursorSent_ = true;
 }
 
 void WebHost::poll(platform::Pc& pc) {
@@ -255,8 +270,6 @@ void WebHost::waitIdle(platform::Pc& pc) {
     int64_t wakeUs = hosts::IdleRule::wakeUs(pc);
     if (blinkingCells(pc.video))
         wakeUs = std::min(wakeUs, (nowUs / blinkHalfPeriodUs + 1) * blinkHalfPeriodUs);
-    if (pc.video.cursor().visible)
-        wakeUs = std::min(wakeUs, (nowUs / cursorHalfPeriodUs + 1) * cursorHalfPeriodUs);
     if (pc.video.generation() != drawnGeneration_)
         wakeUs = std::min(wakeUs, lastFrameUs_ + frameIntervalUs);
     const int64_t keysDue = feeder_.deadlineUs();
@@ -280,6 +293,7 @@ void WebHost::pollVirtual(platform::Pc& pc) {
     while (static_cast<double>(pc.nowUs() + virtualStepUs) >= js_virtual_limit_us()) {
         updateText(pc);
         present(pc, pc.nowUs(), true);
+        js_cursor_phase(static_cast<double>(pc.nowUs()), 2.0 * cursorHalfPeriodUs);
         js_virtual_pause(static_cast<double>(pc.nowUs()));
         lastYieldMs_ = static_cast<int64_t>(js_now_ms());
     }

@@ -16,6 +16,7 @@
 #include "platform/keys.h"
 #include "platform/pc.h"
 #include "platform/printer.h"
+#include "render/screen_image.h"
 
 namespace pcp::web {
 
@@ -40,6 +41,7 @@ class WebHost : public platform::HostHooks {
     void feedSound(platform::Pc& pc);
     void updateText(const platform::Pc& pc);
     void present(platform::Pc& pc, int64_t nowUs, bool force);
+    void showCursor(const platform::Video& video, int64_t nowUs);
     bool blinkingCells(const platform::Video& video);
     void waitIdle(platform::Pc& pc);
     void pollVirtual(platform::Pc& pc);
@@ -52,7 +54,6 @@ class WebHost : public platform::HostHooks {
     struct Picture {
         uint64_t generation = 0;
         bool blink = false;
-        bool cursor = false;
         int width = 0;
         int height = 0;
         std::vector<uint8_t> rgba;
@@ -60,13 +61,16 @@ class WebHost : public platform::HostHooks {
     std::array<Picture, 4> pictures_{};
     std::size_t nextPicture_ = 0;
     std::vector<uint8_t> shown_; // what the canvas shows
+    // The cursor is an element over the canvas that blinks by itself: the page is told where
+    // it is and how it looks, and the course time its blinking goes by.
+    render::CursorLook shownCursor_{};
+    bool cursorSent_ = false;
     uint64_t blinkingGeneration_ = 0;
     bool blinking_ = false;
     uint64_t drawnGeneration_ = 0;
     uint64_t textGeneration_ = 0;
     std::string text_;
     bool drawnBlink_ = true;
-    bool drawnCursor_ = true;
     int64_t lastFrameUs_ = -frameIntervalUs;
     int64_t lastYieldMs_ = 0;
 };

@@ -3,8 +3,12 @@
 // (sound, printouts, the key buttons, the screen's text for screen readers).
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { readFileSync } from "node:fs";
-import { launch, nativeDataOf, openCourse, screen, serveSite, waitForText } from "./support.mjs";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { inflateSync } from "node:zlib";
+import { launch, nativeData, nativeDataOf, nativeProgram, openCourse, screen, serveSite, waitForText } from "./support.mjs";
 import { playHeadless, playInBrowser } from "./script.mjs";
 
 let site;
@@ -317,5 +321,116 @@ describe("the editions", () => {
     } finally {
       await german.close();
     }
+  });
+});
+
+// The RGB pixels of a picture the headless host wrote (8-bit RGB rows, filter 0).
+function readPng(file) {
+  const bytes = readFileSync(file);
+  let width = 0, height = 0;
+  const data = [];
+  for (let at = 8; at < bytes.length;) {
+    const size = bytes.readUInt32BE(at);
+    const type = bytes.toString("latin1", at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + size);
+    if (type === "IHDR") { width = body.readUInt32BE(0); height = body.readUInt32BE(4); }
+    if (type === "IDAT") data.push(body);
+    at += 12 + size;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let y = 0; y < height; ++y) raw.copy(rgb, y * width * 3, y * (width * 3 + 1) + 1, (y + 1) * (width * 3 + 1));
+  return { width, height, rgb };
+}
+
+describe("the cursor", () => {
+  // At the DOS lesson's prompt: the canvas with the cursor element over it is the headless
+  // host's picture, the cursor in its shown phase.
+  const toThePrompt = toTheDosPrompt.slice(0, toTheDosPrompt.indexOf("type DIR"));
+
+  test("stands over its cell with the PC's shape and colour, as in the headless picture", async () => {
+    for (const query of ["", "&mono"]) {
+      const { page, errors } = await fresh(`?virtualtime&clock=1985-06-03T09:00:00&nosound${query}`);
+      await playInBrowser(page, toThePrompt);
+      const dir = mkdtempSync(join(tmpdir(), "pcprimer-cursor-"));
+      try {
+        const file = join(dir, "prompt.png"), script = join(dir, "script.txt");
+        writeFileSync(script, `${toThePrompt}png ${file}\n`);
+        execFileSync(nativeProgram, ["--headless", "--script", script, "--data", nativeData,
+          ...(query ? ["--mono"] : [])]);
+        const want = readPng(file);
+        const seen = await page.evaluate(() => {
+          const c = document.getElementById("screen");
+          const cursor = document.getElementById("cursor");
+          const box = c.getBoundingClientRect(), at = cursor.getBoundingClientRect();
+          const scale = box.width / c.width;
+          const x = Math.round((at.left - box.left) / scale), y = Math.round((at.top - box.top) / scale);
+          const picture = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+          const cell = cursor.getContext("2d").getImageData(0, 0, cursor.width, cursor.height).data;
+          for (let row = 0; row < cursor.height; ++row)
+            for (let col = 0; col < cursor.width; ++col) {
+              const from = (row * cursor.width + col) * 4;
+              if (cell[from + 3] === 0) continue;
+              const to = ((y + row) * c.width + x + col) * 4;
+              for (let k = 0; k < 3; ++k) picture[to + k] = cell[from + k];
+            }
+          const rgb = [];
+          for (let i = 0; i < picture.length; i += 4) rgb.push(picture[i], picture[i + 1], picture[i + 2]);
+          const style = getComputedStyle(cursor);
+          return { width: c.width, height: c.height, rgb, x, y, size: [at.width / scale, at.height / scale],
+            rendering: style.imageRendering, visibility: style.visibility };
+        });
+        assert.equal(seen.width, want.width);
+        assert.equal(seen.height, want.height);
+        assert.deepEqual(seen.size, [8, 16], query);
+        assert.equal(seen.rendering, "pixelated");
+        assert.equal(seen.visibility, "visible");
+        let differ = 0;
+        for (let i = 0; i < want.rgb.length; ++i) if (seen.rgb[i] !== want.rgb[i]) ++differ;
+        assert.equal(differ, 0, `${query}: the cursor at picture pixel ${seen.x},${seen.y}`);
+        assert.deepEqual(errors, []);
+      } finally {
+        rmSync(dir, { recursive: true, force: true });
+      }
+    }
+  });
+
+  test("blinks at the PC's pace without a new picture on the canvas", async () => {
+    const { page } = await fresh("?nosound&edition=us&clock=1985-06-03T09:00:00");
+    await waitForText(page, "These pages turn by themselves", 30000);
+    await page.keyboard.press("Escape");
+    await page.waitForTimeout(400);
+    for (let i = 0; i < 4; ++i) await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Enter");
+    await page.waitForTimeout(600);
+    for (let i = 0; i < 15; ++i) { await page.keyboard.press("PageDown"); await page.waitForTimeout(350); }
+    await page.keyboard.press("Enter");
+    await page.waitForTimeout(300);
+    await page.keyboard.press("Enter");
+    await page.waitForTimeout(500);
+    assert.match(await screen(page), /A>/);
+    const seen = await page.evaluate(() => new Promise((resolve) => {
+      const cursor = document.getElementById("cursor");
+      const frames = window.pcprimer.counts().frames;
+      const waits = window.pcprimer.counts().waits;
+      const phases = [];
+      const t0 = performance.now();
+      const look = () => {
+        phases.push(getComputedStyle(cursor).opacity);
+        if (performance.now() - t0 < 1500) setTimeout(look, 20);
+        else resolve({ frames: window.pcprimer.counts().frames - frames, phases,
+          waits: window.pcprimer.counts().waits - waits, visibility: getComputedStyle(cursor).visibility });
+      };
+      look();
+    }));
+    assert.equal(seen.visibility, "visible");
+    assert.equal(seen.frames, 0, "no picture drawn for a blink phase");
+    // 7.5 phases a second, one shown and one not: about 11 changes in 1.5 s.
+    let changes = 0;
+    for (let i = 1; i < seen.phases.length; ++i) if (seen.phases[i] !== seen.phases[i - 1]) ++changes;
+    assert.ok(changes >= 8 && changes <= 13, `${changes} phase changes [${seen.phases}]`);
+    assert.ok(new Set(seen.phases).size === 2, String(seen.phases));
+    // The course is woken by its timer's ticks only (18.2 a second), not by the blinking.
+    assert.ok(seen.waits / 1.5 <= 22, `${seen.waits} sleeps`);
   });
 });

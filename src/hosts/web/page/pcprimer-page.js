@@ -126,6 +126,7 @@
   // ---- Screen ----
   let image = null;
   let border = "";
+  let cssPixels = 1; // CSS pixels per pixel of the picture
 
   function fit() {
     const ratio = window.devicePixelRatio || 1;
@@ -133,8 +134,10 @@
     const scale = Math.max(1, Math.floor(Math.min(
       (window.innerWidth * ratio) / canvas.width,
       ((window.innerHeight - room) * ratio) / canvas.height)));
-    canvas.style.width = `${(canvas.width * scale) / ratio}px`;
-    canvas.style.height = `${(canvas.height * scale) / ratio}px`;
+    cssPixels = scale / ratio;
+    canvas.style.width = `${canvas.width * cssPixels}px`;
+    canvas.style.height = `${canvas.height * cssPixels}px`;
+    placeCursor();
   }
   window.addEventListener("resize", fit);
 
@@ -154,6 +157,62 @@
     const colour = `rgb(${pixels[0]}, ${pixels[1]}, ${pixels[2]})`;
     if (colour !== border) { border = colour; document.body.style.background = colour; }
     if (firstScreenMs === null) firstScreenMs = performance.now();
+  }
+
+  // ---- The cursor: a cell-sized picture over the canvas that blinks by a CSS animation,
+  // so a blink phase neither wakes the course nor redraws the screen. ----
+  const cursorBox = document.createElement("canvas");
+  cursorBox.id = "cursor";
+  cursorBox.width = 8;
+  cursorBox.height = 16;
+  cursorBox.setAttribute("aria-hidden", "true");
+  canvas.after(cursorBox);
+  const cursorContext = cursorBox.getContext("2d");
+  const cursorShape = { x: 0, y: 0, rows: 0, colour: 0 };
+
+  function placeCursor() {
+    cursorBox.style.left = `${cursorShape.x * cssPixels}px`;
+    cursorBox.style.top = `${cursorShape.y * cssPixels}px`;
+    cursorBox.style.width = `${cursorBox.width * cssPixels}px`;
+    cursorBox.style.height = `${cursorBox.height * cssPixels}px`;
+  }
+
+  // Where the cursor's cell is in the picture, which of its pixel rows it covers (bit y for
+  // row y; none: hidden) and its colour (0xRRGGBB).
+  function cursor(x, y, rows, colour) {
+    if (rows !== cursorShape.rows || colour !== cursorShape.colour) {
+      const cell = cursorContext.createImageData(cursorBox.width, cursorBox.height);
+      for (let row = 0; row < cursorBox.height; ++row) {
+        if (!(rows & (1 << row))) continue;
+        for (let i = row * cursorBox.width * 4; i < (row + 1) * cursorBox.width * 4; i += 4) {
+          cell.data[i] = colour >> 16;
+          cell.data[i + 1] = (colour >> 8) & 0xFF;
+          cell.data[i + 2] = colour & 0xFF;
+          cell.data[i + 3] = 0xFF;
+        }
+      }
+      cursorContext.putImageData(cell, 0, 0);
+    }
+    cursorBox.classList.toggle("off", rows === 0);
+    Object.assign(cursorShape, { x, y, rows, colour });
+    placeCursor();
+  }
+
+  // The blinking goes by course time: shown in the first half of each period. The
+  // animation is only set right when it has drifted off; on virtual time it stands still
+  // at the course's own instant.
+  function cursorPhase(nowUs, periodUs) {
+    const blinking = cursorBox.getAnimations()[0];
+    if (!blinking) return;
+    const period = periodUs / 1000;
+    const wanted = (nowUs / 1000) % period;
+    if (options.virtualTime) {
+      blinking.pause();
+      blinking.currentTime = wanted;
+      return;
+    }
+    const off = Math.abs(((Number(blinking.currentTime) % period) - wanted + 1.5 * period) % period - period / 2);
+    if (off > 2) blinking.currentTime = wanted;
   }
 
   // ---- The screen's text: for tests as it is, for screen readers when a page is drawn. ----
@@ -449,6 +508,8 @@
     },
     pasted: "",
     present,
+    cursor,
+    cursorPhase,
     screenText,
     tone,
     stopSound,
