@@ -131,6 +131,9 @@ try {
       { key: "ArrowDown" }, { key: "Enter", ms: 600 },
       ...Array(15).fill({ key: "PageDown", ms: 350 }), { key: "Enter", ms: 300 },
       { key: "Enter", ms: 300 }]);
+  await idleMedian(browser, site.url + "?nosound", "BASIC lesson's A> prompt, cursor blinking",
+    [{ key: "Escape", ms: 400 }, ...Array(5).fill({ key: "ArrowDown" }), { key: "Enter", ms: 600 },
+      ...Array(4).fill({ key: "PageDown", ms: 350 })]);
 } finally {
   await browser.close();
   await site.close();
