@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,32 @@ std::size_t find(const std::string& haystack, std::string_view needle) {
     return haystack.find(needle);
 }
 
+// What the terminal shows until `what` appears (or about 40 reads have passed).
+std::string outputUntil(PseudoTerminal& pty, std::string_view what) {
+    std::string seen;
+    for (int i = 0; i < 40 && find(seen, what) == std::string::npos; ++i)
+        seen += pty.output();
+    return seen;
+}
+
+// The body of a forked child: a host on the pseudo-terminal polled until it is asked to quit
+// (or `polls` have passed), then given back; the child's exit status says how it went.
+[[noreturn]] void runHostInChild(PseudoTerminal& pty, int polls) {
+    RecordingSink sink;
+    TerminalHost host(sink, pty.slave, pty.slave);
+    if (!host.start()) _exit(2);
+    platform::Pc pc;
+    try {
+        for (int i = 0; i < polls; ++i) {
+            host.poll(pc);
+            usleep(1000);
+        }
+    } catch (const platform::QuitRequested&) {
+    }
+    host.stop();
+    _exit(0);
+}
+
 // 80 x 24 is a common default: the course must not run on unseen until it is enlarged.
 TEST(TerminalHost, ATooSmallTerminalHoldsTheCourseClockUntilEnlarged) {
     PseudoTerminal pty(80, 24);
@@ -238,23 +265,9 @@ TEST(TerminalHost, CtrlRightBracketZSuspends) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         setpgid(0, 0);
-        RecordingSink sink;
-        TerminalHost host(sink, pty.slave, pty.slave);
-        if (!host.start()) _exit(2);
-        platform::Pc pc;
-        try {
-            for (;;) {
-                host.poll(pc);
-                usleep(1000);
-            }
-        } catch (const platform::QuitRequested&) {
-        }
-        host.stop();
-        _exit(0);
+        runHostInChild(pty, std::numeric_limits<int>::max());
     }
-    std::string seen;
-    for (int i = 0; i < 40 && find(seen, TerminalHost::startQueries) == std::string::npos; ++i)
-        seen += pty.output();
+    outputUntil(pty, TerminalHost::startQueries);
     pty.type("\x1d"
              "z");
     int status = 0;
@@ -478,26 +491,9 @@ TEST(TerminalHost, SuspendPopsTheKeyboardFlagsAndResumePushesThemAgain) {
         // A process group of its own whose parent is outside it: the kernel only stops
         // groups someone could continue.
         setpgid(0, 0);
-        RecordingSink sink;
-        TerminalHost host(sink, pty.slave, pty.slave);
-        if (!host.start()) _exit(2);
-        platform::Pc pc;
-        try {
-            for (;;) {
-                host.poll(pc);
-                usleep(1000);
-            }
-        } catch (const platform::QuitRequested&) {
-        }
-        host.stop();
-        _exit(0);
+        runHostInChild(pty, std::numeric_limits<int>::max());
     }
-    const auto waitFor = [&](std::string_view what) {
-        std::string seen;
-        for (int i = 0; i < 40 && find(seen, what) == std::string::npos; ++i)
-            seen += pty.output();
-        return seen;
-    };
+    const auto waitFor = [&](std::string_view what) { return outputUntil(pty, what); };
     ASSERT_NE(find(waitFor(TerminalHost::startQueries), TerminalHost::startQueries),
               std::string::npos);
     pty.type("\x1b[?0u\x1b[?62c");
@@ -544,29 +540,12 @@ TEST(TerminalHost, ASuspendNobodyCouldResumeLeavesTheTerminalRaw) {
             (void)!write(pidPipe[1], &host, sizeof host);
             _exit(0);
         }
-        RecordingSink sink;
-        TerminalHost terminal(sink, pty.slave, pty.slave);
-        if (!terminal.start()) _exit(2);
-        platform::Pc pc;
-        try {
-            for (int i = 0; i < 20000; ++i) {
-                terminal.poll(pc);
-                usleep(1000);
-            }
-        } catch (const platform::QuitRequested&) {
-        }
-        terminal.stop();
-        _exit(0);
+        runHostInChild(pty, 20000);
     }
     pid_t host = 0;
     ASSERT_EQ(read(pidPipe[0], &host, sizeof host), static_cast<ssize_t>(sizeof host));
     waitpid(middle, nullptr, 0);
-    const auto waitFor = [&](std::string_view what) {
-        std::string seen;
-        for (int i = 0; i < 40 && find(seen, what) == std::string::npos; ++i)
-            seen += pty.output();
-        return seen;
-    };
+    const auto waitFor = [&](std::string_view what) { return outputUntil(pty, what); };
     ASSERT_NE(find(waitFor(TerminalHost::startQueries), TerminalHost::startQueries),
               std::string::npos);
     kill(host, SIGTSTP);
