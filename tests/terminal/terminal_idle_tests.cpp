@@ -75,15 +75,23 @@ int passesOfAWaitingPrompt(platform::Pc& pc, double seconds, uint32_t& ticksSeen
     return passes;
 }
 
-TEST(TerminalHostIdle, AWaitingPromptWakesTheHostAboutOnceATick) {
+// A started host on a pseudo-terminal whose output is drained, and a PC polling through it.
+class TerminalHostIdle : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(pty.ok);
+        ASSERT_TRUE(host.start()) << host.startError();
+        pty.drainInBackground();
+        pc.setHost(&host);
+    }
+
     Pty pty;
-    ASSERT_TRUE(pty.ok);
     TimedSink sink;
-    TerminalHost host(sink, pty.slave, pty.slave);
-    ASSERT_TRUE(host.start()) << host.startError();
-    pty.drainInBackground();
+    TerminalHost host{sink, pty.slave, pty.slave};
     platform::Pc pc;
-    pc.setHost(&host);
+};
+
+TEST_F(TerminalHostIdle, AWaitingPromptWakesTheHostAboutOnceATick) {
     pc.video.setCursorVisible(true);
     uint32_t ticks = 0;
     passesOfAWaitingPrompt(pc, 0.2, ticks); // the first frame and the start-up queries
@@ -99,15 +107,7 @@ TEST(TerminalHostIdle, AWaitingPromptWakesTheHostAboutOnceATick) {
     EXPECT_LE(sleeps, 30) << "the host woke more than once a tick";
 }
 
-TEST(TerminalHostIdle, AKeyEndsTheSleepAtOnce) {
-    Pty pty;
-    ASSERT_TRUE(pty.ok);
-    TimedSink sink;
-    TerminalHost host(sink, pty.slave, pty.slave);
-    ASSERT_TRUE(host.start()) << host.startError();
-    pty.drainInBackground();
-    platform::Pc pc;
-    pc.setHost(&host);
+TEST_F(TerminalHostIdle, AKeyEndsTheSleepAtOnce) {
     uint32_t ticks = 0;
     passesOfAWaitingPrompt(pc, 0.3, ticks);
     Clock::time_point typed{};
@@ -126,15 +126,7 @@ TEST(TerminalHostIdle, AKeyEndsTheSleepAtOnce) {
 
 // Each tick is seen at its own course time, however late the process is woken for it, so
 // what the course starts on a tick (a click, a frame) keeps the tick's spacing.
-TEST(TerminalHostIdle, EachTickIsSeenAtItsOwnCourseTime) {
-    Pty pty;
-    ASSERT_TRUE(pty.ok);
-    TimedSink sink;
-    TerminalHost host(sink, pty.slave, pty.slave);
-    ASSERT_TRUE(host.start()) << host.startError();
-    pty.drainInBackground();
-    platform::Pc pc;
-    pc.setHost(&host);
+TEST_F(TerminalHostIdle, EachTickIsSeenAtItsOwnCourseTime) {
     uint32_t ticks = 0;
     passesOfAWaitingPrompt(pc, 0.2, ticks);
     int seen = 0, onTime = 0;
