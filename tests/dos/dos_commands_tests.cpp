@@ -38,7 +38,17 @@ TEST(DosPrompt, UnknownAndNotSimulatedWordsGetTheirOwnAnswers) {
     };
     const std::vector<Case> cases = {
         {"zorble", "BAD COMMAND", "U76", true},
-        {"B:", "BAD COMMAND", "U76", true},
+        // A drive name alone would change the current drive: the practice explains that it
+        // keeps to drive A; a letter that is no drive of this computer is an invalid drive.
+        {"B:", "", "U166", true},
+        {"b:", "", "U166", true},
+        {"  a:  ", "", "U166", true},
+        {"C:", "BAD DRIVE", "U75", true},
+        {"B:X", "BAD COMMAND", "U76", true},
+        {"B", "BAD COMMAND", "U76", true},
+        {"1:", "BAD COMMAND", "U76", true},
+        {"REN A B", "", "U103", true},
+        {"ren", "", "U103", true},
         {"BASIC", "BAD COMMAND", "U76", true},
         {"DIR/W", "BAD COMMAND", "U76", true},
         {"DIRECTORY", "BAD COMMAND", "U76", true},

@@ -41,6 +41,11 @@ TEST(DosDate, TheDialogSetsTheCourseClockOrAsksAgain) {
         {"\r", false, 1985, 6, 3, 0},    // an empty line keeps the date
         {"x\r\r", false, 1985, 6, 3, 1}, // and ends the questions
         {"25-12-85\r", true, 1985, 12, 25, 0},
+        {"24.12.86\r", true, 1986, 12, 24, 0},
+        {"1.1.80\r", true, 1980, 1, 1, 0},
+        {"24.12.1986\r", true, 1986, 12, 24, 0}, // ten characters fit after the question
+        {"12.25.85\r3.6.1985\r", true, 1985, 6, 3, 1},
+        {"24.12.86\r\r", false, 1985, 6, 3, 1}, // the dot is German only
     };
     for (const Case& c : cases) {
         DosRig rig;
@@ -52,12 +57,15 @@ TEST(DosDate, TheDialogSetsTheCourseClockOrAsksAgain) {
         EXPECT_EQ(now.day, c.day) << c.keys;
         EXPECT_EQ(now.hour, 9) << "the time of day stays: " << c.keys;
         EXPECT_EQ(rig.course.st.pendingAction, action::nextPage) << c.keys;
-        EXPECT_EQ(rig.windowLine(1), c.foreign ? "DATE IS 03-06-1985" : "DATE IS 06-03-1985");
+        EXPECT_EQ(rig.windowLine(1), c.foreign ? "DATE IS Mo  3.06.1985" : "DATE IS 06-03-1985");
         int invalid = 0;
         for (int r = 1; r <= 8; ++r)
             invalid += rig.windowLine(r) == "BAD DATE";
         EXPECT_EQ(invalid, c.invalidAnswers) << c.keys;
         EXPECT_EQ(rig.lessonShown(), c.invalidAnswers ? "U71" : "") << c.keys;
+        // The answer stands after the question as typed.
+        const std::string first = c.keys.substr(0, c.keys.find('\r'));
+        EXPECT_EQ(rig.windowLine(2), first.empty() ? "DATE?" : "DATE? " + first) << c.keys;
         EXPECT_FALSE(rig.s().errorShown) << "a wrong date is not an error answer: " << c.keys;
     }
 }
@@ -100,10 +108,30 @@ TEST(DosTime, TheDialogSetsTheTimeAndPutsBothDiskettesBack) {
 }
 
 TEST(DosTime, ThePromptShowsTheCurrentTime) {
+    for (const bool foreign : {false, true}) {
+        DosRig rig;
+        rig.course.st.foreignEdition = foreign;
+        runWithKeys(rig, "\r", [&] { rig.dos->runTimeDialog(); });
+        EXPECT_EQ(rig.windowLine(1), foreign ? "TIME IS  9.00.00" : "TIME IS 09:00:00");
+        EXPECT_EQ(rig.windowLine(2), "TIME?");
+    }
+}
+
+TEST(DosDate, AQuestionLeftByAPageKeyGoesAndTheNextLineTakesItsRow) {
+    // Page 16 left unanswered: the time question of page 17 comes right under the date.
     DosRig rig;
+    rig.typeNow("12-2");
+    rig.host.keyAt(rig.pc.nowUs() / 1e6 + 0.5, platform::scan::pgDn, true);
+    rig.host.stopAt(10);
+    rig.dos->runDateDialog();
+    rig.host.stopAt(1e12);
+    EXPECT_EQ(rig.course.st.pendingAction, action::nextPage);
+    EXPECT_EQ(rig.windowLine(1), "DATE IS 06-03-1985");
+    EXPECT_EQ(rig.windowLine(2), "");
+    rig.course.st.pendingAction = action::none;
     runWithKeys(rig, "\r", [&] { rig.dos->runTimeDialog(); });
-    EXPECT_EQ(rig.windowLine(1), "TIME IS 09:00:00");
-    EXPECT_EQ(rig.windowLine(2), "TIME?");
+    EXPECT_EQ(rig.windowLine(2), "TIME IS 09:00:00");
+    EXPECT_EQ(rig.windowLine(3), "TIME?");
 }
 
 TEST(DosDate, APageKeyWhileTypingEndsTheDialogWithThatAction) {
@@ -120,12 +148,13 @@ TEST(DosDate, APageKeyWhileTypingEndsTheDialogWithThatAction) {
     EXPECT_EQ(clockOf(rig).month, 6);
 }
 
-TEST(DosDate, DateAndTimeAsCommandsMoveTheLessonOn) {
+TEST(DosDate, DateAndTimeAsCommandsLeaveTheLessonOnItsPage) {
     for (const char* line : {"date", "TIME"}) {
         DosRig rig;
         rig.typeNow("\r");
         rig.command(line, 10);
-        EXPECT_EQ(rig.course.st.pendingAction, action::nextPage) << line;
+        EXPECT_EQ(rig.course.st.pendingAction, action::none) << line;
+        EXPECT_EQ(rig.course.ed.inputLastColumn, 52) << "the prompt's line keeps its length";
     }
 }
 

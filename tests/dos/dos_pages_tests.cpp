@@ -169,16 +169,74 @@ TEST(DosPrompt, ALineHoldsThirtyEightCharactersAndTheNextOneBeeps) {
     rig.course.st.unitNumber = 55;
     rig.s().lastAction = action::none;
     rig.dos->showDosPrompt();
-    rig.typeSoon(std::string(39, 'x'));
+    rig.typeSoon(std::string(39, 'x') + "\r");
     rig.host.keyAt(1.5, scan::pgDn, true);
     rig.pc.speaker.takeEvents();
     ASSERT_GT(runPageFor(rig, 5), 0);
-    EXPECT_EQ(rig.course.ed.inputBuffer, std::string(38, 'x'));
     EXPECT_EQ(rig.line(1), "            A>" + std::string(38, 'x'));
+    EXPECT_EQ(rig.windowLine(2), "BAD COMMAND");
     int beeps = 0;
     for (const auto& e : rig.pc.speaker.takeEvents())
         beeps += e.kind == platform::SoundEvent::Kind::tone && e.frequencyHz == 1900;
     EXPECT_EQ(beeps, 1);
+}
+
+TEST(DosPrompt, PageKeysLeaveOnePromptWaitingNotOneAPage) {
+    // Pages 19 to 23 forward and back, without typing, then with half a line typed: the
+    // window keeps one prompt, on the row it was on, and what was typed goes with the page.
+    DosRig rig;
+    rig.course.st.currentPage = 19;
+    rig.course.st.unitNumber = 55;
+    rig.s().lastAction = action::none;
+    rig.dos->showDosPrompt();
+    const auto soon = [&rig](double seconds) { return rig.pc.nowUs() / 1e6 + seconds; };
+    for (const int key : {scan::pgDn, scan::pgDn, scan::pgUp, scan::pgDn}) {
+        rig.host.keyAt(soon(0.3), key, true);
+        ASSERT_GT(runPageFor(rig, 3), 0);
+        rig.s().lastAction = rig.course.st.pendingAction;
+        rig.course.st.pendingAction = action::none;
+    }
+    rig.typeSoon("dir b");
+    rig.host.keyAt(soon(0.5), scan::pgDn, true);
+    ASSERT_GT(runPageFor(rig, 3), 0);
+    EXPECT_EQ(rig.line(1), "            A>");
+    for (int r = 2; r <= 8; ++r)
+        EXPECT_EQ(rig.windowLine(r), "") << "row " << r;
+    EXPECT_EQ(rig.course.ed.inputRow, 1);
+    // The next page types on that same prompt.
+    rig.s().lastAction = action::nextPage;
+    rig.course.st.pendingAction = action::none;
+    rig.typeSoon("dir\r");
+    rig.host.keyAt(soon(1.0), scan::pgDn, true);
+    ASSERT_GT(runPageFor(rig, 3), 0);
+    EXPECT_EQ(rig.line(1), "            A>dir");
+    EXPECT_EQ(rig.windowLine(2), "VOL A");
+}
+
+TEST(DosPrompt, BackOnTheFirstPromptPageTheWindowIsNotOpenedAgain) {
+    DosRig rig;
+    const auto soon = [&rig](double seconds) { return rig.pc.nowUs() / 1e6 + seconds; };
+    rig.course.st.currentPage = 18;
+    rig.s().lastAction = action::nextPage; // from the TIME page
+    rig.host.keyAt(soon(0.3), scan::pgDn, true);
+    ASSERT_GT(runPageFor(rig, 3), 0);
+    EXPECT_EQ(rig.windowLine(1), "HELLO4");
+    EXPECT_EQ(rig.windowLine(4), "A>");
+    // Page 19 and back to 18: the intro is not printed a second time.
+    rig.s().lastAction = action::nextPage;
+    rig.course.st.pendingAction = action::none;
+    rig.course.st.currentPage = 19;
+    rig.host.keyAt(soon(0.3), scan::pgUp, true);
+    ASSERT_GT(runPageFor(rig, 3), 0);
+    rig.s().lastAction = action::previousPage;
+    rig.course.st.pendingAction = action::none;
+    rig.course.st.currentPage = 18;
+    rig.host.keyAt(soon(0.3), scan::pgDn, true);
+    ASSERT_GT(runPageFor(rig, 3), 0);
+    EXPECT_EQ(rig.lessonShown(), "U54");
+    EXPECT_EQ(rig.windowLine(4), "A>");
+    for (int r = 5; r <= 8; ++r)
+        EXPECT_EQ(rig.windowLine(r), "") << "row " << r;
 }
 
 TEST(DosModule, MessagesAreReadAtTheirUnitsWidth) {

@@ -37,9 +37,9 @@ TEST(DosWords, ALineIsTakenWordByWordInUpperCase) {
     }
 }
 
-TEST(DosWords, TheTableKnowsTwentyThreeCommandsByExactName) {
+TEST(DosWords, TheTableKnowsTwentyFourCommandsByExactName) {
     const std::string table = makeCommandTable();
-    ASSERT_EQ(table.size(), 200u);
+    ASSERT_EQ(table.size(), 208u);
     const auto length = static_cast<int16_t>(table.size());
     struct Case {
         std::string word;
@@ -48,14 +48,14 @@ TEST(DosWords, TheTableKnowsTwentyThreeCommandsByExactName) {
     const std::vector<Case> cases = {
         {"DIR", 1},      {"FORMAT", 2},  {"COPY", 3},   {"DISKCOPY", 4},   {"DATE", 5},
         {"TIME", 6},     {"RENAME", 7},  {"CLS", 8},    {"VERIFY", 23},    {"VER", 22},
-        {"RECOVER", 20}, {"", 0},        {"DIR/W", 24}, {"DIRECTORY", 24}, {"B:", 24},
-        {"BASIC", 24},   {"ZORBLE", 24}, {"COPY,", 24}, {"dir", 24},       {"DISKCOPYX", 24},
-        {"DI", 24},      {" ", 24},
+        {"RECOVER", 20}, {"REN", 24},    {"", 0},       {"DIR/W", 25},     {"DIRECTORY", 25},
+        {"B:", 25},      {"BASIC", 25},  {"ZORBLE", 25}, {"COPY,", 25},    {"dir", 25},
+        {"DISKCOPYX", 25}, {"DI", 25},   {" ", 25},     {"RE", 25},        {"RENA", 25},
     };
     for (const Case& c : cases)
         EXPECT_EQ(lookUpCommand(table, length, c.word), c.number) << "'" << c.word << "'";
     // A table too short for its fields is never read past its end.
-    EXPECT_EQ(lookUpCommand("DIR", 3, "DIR"), 24);
+    EXPECT_EQ(lookUpCommand("DIR", 3, "DIR"), 25);
 }
 
 TEST(DosMessages, LongMessagesSplitOnceAtTheirLastSpaceBeforeColumn45) {
@@ -101,7 +101,19 @@ TEST(DosDate, OnlyTheAcceptedFormsAndRangesSetADate) {
         {"12-25-19851", false, true, {1985, 12, 25}},
         {"12/25-85/99", false, true, {1985, 12, 25}}, // a third separator ends it
         {"25-12-85", true, true, {1985, 12, 25}},     // day first in the foreign edition
+        {"24.12.86", true, true, {1986, 12, 24}},     // with the German dot
+        {"1.1.80", true, true, {1980, 1, 1}},
+        {"24.12.1986", true, true, {1986, 12, 24}},
+        {"3.6-85", true, true, {1985, 6, 3}},
+        {"29.2.84", true, true, {1984, 2, 29}},
         {"12-25-85", true, false, {}},
+        {"12.25.85", true, false, {}},
+        {"30.2.86", true, false, {}},
+        {"31.12.79", true, false, {}},
+        {"24.12.", true, false, {}},
+        {"24..86", true, false, {}},
+        {"24.12.86.", true, true, {1986, 12, 24}}, // a third separator ends it
+        {"6.3.85", false, false, {}},              // the dot is no separator in the first
         {"2-30-85", false, false, {}},
         {"2-29-85", false, false, {}},
         {"12-25-79", false, false, {}},
@@ -183,10 +195,26 @@ TEST(DosTime, OnlyTheAcceptedFormsAndRangesSetATime) {
 }
 
 TEST(DosDate, TheShownDateAndTimeHaveFixedWidths) {
-    const platform::DateTime when{1985, 6, 3, 9, 5, 7, 50};
-    EXPECT_EQ(shownDate(when, false), "06-03-1985");
-    EXPECT_EQ(shownDate(when, true), "03-06-1985");
-    EXPECT_EQ(shownTime(when), "09:05:07");
+    struct Case {
+        platform::DateTime when;
+        const char* usDate;
+        const char* deDate;
+        const char* usTime;
+        const char* deTime;
+    };
+    const std::vector<Case> cases = {
+        {{1985, 6, 3, 9, 5, 7, 50}, "06-03-1985", "Mo  3.06.1985", "09:05:07", " 9.05.07"},
+        {{1986, 12, 24, 23, 59, 59, 0}, "12-24-1986", "Mi 24.12.1986", "23:59:59", "23.59.59"},
+        {{1980, 1, 1, 0, 0, 0, 0}, "01-01-1980", "Di  1.01.1980", "00:00:00", " 0.00.00"},
+        {{2026, 12, 31, 12, 6, 0, 0}, "12-31-2026", "Do 31.12.2026", "12:06:00", "12.06.00"},
+        {{1985, 6, 9, 10, 0, 0, 0}, "06-09-1985", "So  9.06.1985", "10:00:00", "10.00.00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shownDate(c.when, false), c.usDate);
+        EXPECT_EQ(shownDate(c.when, true), c.deDate);
+        EXPECT_EQ(shownTime(c.when, false), c.usTime);
+        EXPECT_EQ(shownTime(c.when, true), c.deTime);
+    }
 }
 
 } // namespace

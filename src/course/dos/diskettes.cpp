@@ -68,11 +68,26 @@ int slotSize(const std::string& slot) {
     return size;
 }
 
-void Diskettes::resetDiskettes(const std::string& fileName1, const std::string& fileName2) {
+bool afternoonSlot(const std::string& slot) {
+    if (slot.size() < slotLength) return false;
+    if (slot[slotLength - 1] == 'p') return true;
+    // A 24-hour time: the hours right-aligned in positions 28 and 29, a "." after them.
+    if (slot[29] != '.') return false;
+    const char tens = slot[27], ones = slot[28];
+    if (ones < '0' || ones > '9' || (tens != ' ' && (tens < '0' || tens > '9'))) return false;
+    return (tens == ' ' ? 0 : tens - '0') * 10 + (ones - '0') >= 12;
+}
+
+void Diskettes::resetDiskettes(const std::string& fileName1, const std::string& fileName2,
+                               bool dayFirst) {
     const std::string name1 = padded(fileName1.substr(0, 8), 8, ' ');
     const std::string name2 = padded(fileName2.substr(0, 8), 8, ' ');
-    directory('A') = name1 + "    1880 12-31-79 12:06p" + name2 + " 1  1974 12-25-79 12:00a" +
-                     name2 + " 2  1974 12-25-79 12:00a" + std::string(64, ' ');
+    // New Year's Eve at six past noon, and Christmas at midnight; the day-first entries are
+    // dated after the first of January 1980, which a DOS directory cannot go before.
+    const char* const stamp1 = dayFirst ? " 31.12.84  12.06" : " 12-31-79 12:06p";
+    const char* const stamp2 = dayFirst ? " 25.12.84   0.00" : " 12-25-79 12:00a";
+    directory('A') = name1 + "    1880" + stamp1 + name2 + " 1  1974" + stamp2 + name2 +
+                     " 2  1974" + stamp2 + std::string(64, ' ');
     directory('B') = std::string(directoryLength, ' ');
     freeBytes('A') = initialFreeBytesA;
     freeBytes('B') = emptyDisketteBytes;

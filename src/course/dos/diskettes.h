@@ -28,11 +28,19 @@ std::string fileSpecPattern(const std::string& word, std::string& specDrive);
 // The size in positions 13 to 16 of a slot, read as a number as far as it is one.
 int slotSize(const std::string& slot);
 
+// Whether the slot's time is in the afternoon: a time ending in "p", or a 24-hour time
+// (positions 27 to 29, hours) from 12 on. The diskette pictures draw such a file's contents
+// with other glyphs than a morning file's.
+bool afternoonSlot(const std::string& slot);
+
 class Diskettes {
   public:
     // Drive A: fileName1 (1880 bytes) and fileName2 with extensions 1 and 2 (1974 bytes
-    // each); drive B empty. Names are padded or cut to eight characters.
-    void resetDiskettes(const std::string& fileName1, const std::string& fileName2);
+    // each); drive B empty. Names are padded or cut to eight characters. The entries' dates
+    // and times are written as DIR shows them: 12-31-79 12:06p in the first edition, day
+    // first with a 24-hour time (31.12.84  12.06) when dayFirst is set.
+    void resetDiskettes(const std::string& fileName1, const std::string& fileName2,
+                        bool dayFirst = false);
     // The first used slot at or after position start that fits pattern; foundPosition is the
     // last position looked at and foundSlot its 32 characters.
     bool findMatch(char drive, const std::string& pattern, int start);

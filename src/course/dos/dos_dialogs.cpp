@@ -2,6 +2,8 @@
 // FORMAT with its sweep across diskette B, and the DATE and TIME dialogs on the course clock.
 #include "course/dos/dos_module.h"
 
+#include <algorithm>
+
 namespace pcp::course::dos {
 
 namespace {
@@ -11,6 +13,8 @@ constexpr int16_t sweepUnits[] = {96, 97, 98};
 constexpr int sweepSteps = 23, sweepRows = 9;
 constexpr int16_t unitInvalidDate = 71, unitInvalidTime = 72;
 constexpr int16_t formatMessageColumn = 12;
+// The answer to DATE or TIME has room for ten characters: 24.12.1986.
+constexpr int16_t dialogAnswerRoom = 10;
 } // namespace
 
 void DosModule::runFormat() {
@@ -84,6 +88,35 @@ void DosModule::sweepUnit(int16_t unit) {
 }
 
 void DosModule::runDateDialog() {
+    if (!askDate()) return;
+    c_.moveCursor(1, 1, false);
+    c_.st.pendingAction = action::nextPage;
+}
+
+void DosModule::runTimeDialog() {
+    if (askTime()) c_.st.pendingAction = action::nextPage;
+}
+
+bool DosModule::readDialogAnswer() {
+    auto& ed = c_.ed;
+    ed.inputStartColumn = static_cast<int16_t>(c_.pc.video.cursor().column + 1);
+    // Room for a day-first date with a four-digit year, as far as the window reaches.
+    const int16_t promptLast = ed.inputLastColumn;
+    ed.inputLastColumn = std::min<int16_t>(
+        windowLastColumn, std::max<int16_t>(promptLast, ed.inputStartColumn + dialogAnswerRoom - 1));
+    enterInputMode();
+    c_.readLine();
+    leaveInputMode();
+    ed.inputLastColumn = promptLast;
+    if (c_.st.pendingAction == action::none) return true;
+    // Left unanswered by a page key: the question goes, so that the next line takes its row.
+    c_.pc.video.writeText(ed.inputRow, windowTextColumn,
+                          std::string(windowLastColumn - windowTextColumn + 1, ' '));
+    if (ed.inputRow > 0) --ed.inputRow;
+    return false;
+}
+
+bool DosModule::askDate() {
     auto& st = c_.st;
     auto& ed = c_.ed;
     const platform::DateTime now = c_.pc.clock.now(c_.pc.nowUs());
@@ -92,54 +125,43 @@ void DosModule::runDateDialog() {
     for (;;) {
         newDosLine();
         printDosText(message(1));
-        ed.inputStartColumn = static_cast<int16_t>(c_.pc.video.cursor().column + 1);
-        enterInputMode();
-        c_.readLine();
-        leaveInputMode();
-        if (st.pendingAction != action::none) return;
-        if (ed.inputResult.empty()) break;
+        if (!readDialogAnswer()) return false;
+        if (ed.inputResult.empty()) return true;
         DosDate date;
         if (parseDosDate(ed.inputResult, st.foreignEdition, date)) {
             c_.pc.clock.setDate(c_.pc.nowUs(), date.year, date.month, date.day);
-            break;
+            return true;
         }
         clearDosLessonArea();
         newDosLine();
         printDosText(message(6));
         showLessonUnit(unitInvalidDate);
     }
-    c_.moveCursor(1, 1, false);
-    st.pendingAction = action::nextPage;
 }
 
-void DosModule::runTimeDialog() {
+bool DosModule::askTime() {
     auto& st = c_.st;
     auto& ed = c_.ed;
     newDosLine();
     resetDiskettes();
     const platform::DateTime now = c_.pc.clock.now(c_.pc.nowUs());
-    printDosText(message(2) + " " + shownTime(now));
+    printDosText(message(2) + " " + shownTime(now, st.foreignEdition));
     for (;;) {
         newDosLine();
         printDosText(message(3));
-        ed.inputStartColumn = static_cast<int16_t>(c_.pc.video.cursor().column + 1);
-        enterInputMode();
-        c_.readLine();
-        leaveInputMode();
-        if (st.pendingAction != action::none) return;
+        if (!readDialogAnswer()) return false;
         // An empty line keeps the clock as it runs.
-        if (ed.inputResult.empty()) break;
+        if (ed.inputResult.empty()) return true;
         DosTime time;
         if (parseDosTime(ed.inputResult, time)) {
             c_.pc.clock.setTime(c_.pc.nowUs(), time.hour, time.minute, time.second, 0);
-            break;
+            return true;
         }
         clearDosLessonArea();
         newDosLine();
         printDosText(message(7));
         showLessonUnit(unitInvalidTime);
     }
-    st.pendingAction = action::nextPage;
 }
 
 } // namespace pcp::course::dos

@@ -28,7 +28,7 @@ bool isDrive(const std::string& drive) {
 } // namespace
 
 void DosModule::resetDiskettes() {
-    s.disks.resetDiskettes(message(37), message(38));
+    s.disks.resetDiskettes(message(37), message(38), c_.st.foreignEdition);
 }
 
 void DosModule::parseFileSpec() {
@@ -77,7 +77,7 @@ int DosModule::drawDiskFiles(char drive, int16_t column) {
     for (int p = 1; p <= lastSlotPosition; p += slotLength) {
         const std::string slot = s.disks.slotAt(drive, p);
         if (slot[0] == ' ') continue;
-        const std::string& glyphs = slot[slotLength - 1] == 'p' ? s.pmGlyphs : s.amGlyphs;
+        const std::string& glyphs = afternoonSlot(slot) ? s.pmGlyphs : s.amGlyphs;
         printAt(row, column, slot.substr(0, slotNameLength) + glyphs);
         row += 2;
         ++count;
@@ -201,7 +201,7 @@ void DosModule::copyLoop() {
             const int row = filesFirstRow + (s.targetPosition - 1) / 16;
             const int16_t column = filesColumn(s.targetDrive);
             printAt(row, column, std::string(18, ' '));
-            s.fileGlyphs = sourceSlot[slotLength - 1] == 'p' ? s.pmGlyphs : s.amGlyphs;
+            s.fileGlyphs = afternoonSlot(sourceSlot) ? s.pmGlyphs : s.amGlyphs;
             transferAnimation();
             printAt(row, column, s.targetName + s.fileGlyphs);
             s.disks.writeSlot(s.targetDrive, s.targetPosition,

@@ -18,6 +18,7 @@ namespace pcp::course::dos {
 inline constexpr int messageCount = 38;
 inline constexpr int16_t windowLastRow = 8;
 inline constexpr int16_t windowTextColumn = 13;
+inline constexpr int16_t windowLastColumn = 55;
 inline constexpr int16_t promptInputColumn = 15;
 inline constexpr int16_t promptLastColumn = 52;
 // lastAction right after the module was entered.
@@ -103,6 +104,7 @@ class DosModule final : public Module {
     void nextWord();
     void lookUpCommand();
     void invalidDriveAnswer();
+    void driveChangeAnswer();
     void drawBlock(int16_t row, int16_t column, int16_t height, int16_t width, int16_t code,
                    int16_t fore, int16_t back);
     void printAt(int row, int column, const std::string& text);
@@ -128,8 +130,14 @@ class DosModule final : public Module {
     void runFormat();
     void formatDialog();
     void sweepUnit(int16_t unit);
+    // Pages 16 and 17: the dialog, then on to the next page once it is answered.
     void runDateDialog();
     void runTimeDialog();
+    // The dialogs themselves, also typed at the prompt: true when answered, false when a page
+    // key ended the question (which is then taken off the window).
+    bool askDate();
+    bool askTime();
+    bool readDialogAnswer();
     void tick37Hz();
 
     DosState s;

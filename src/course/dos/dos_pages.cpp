@@ -289,6 +289,14 @@ void DosModule::keyPage() {
 }
 
 void DosModule::openPrompt() {
+    // Back from the next page, or this page again after an error: the prompt still waits in
+    // the window, so it is not opened a second time.
+    if (s.lastAction == action::previousPage || s.lastAction == action::none) {
+        c_.st.unitNumber = firstPromptUnit;
+        s.lastAction = action::none;
+        runPromptPage();
+        return;
+    }
     newDosLine();
     printDosText(message(4));
     newDosLine();

@@ -7,11 +7,17 @@ namespace pcp::course::dos {
 namespace {
 using components::ScreenWriter;
 
+// A drive name typed alone, such as B: (which changes the current drive in DOS).
+bool isDriveName(const std::string& word) {
+    return word.size() == 2 && word[0] >= 'A' && word[0] <= 'Z' && word[1] == ':';
+}
+
 // The window's scrolling rectangle: rows 1 to 8, columns 12 to 55 as the writer counts it.
 constexpr int16_t scrollRow = 1, scrollColumn = 12, scrollHeight = 7, scrollWidth = 43;
 constexpr int16_t lessonRow = 12, lessonHeight = 14;
 
-constexpr int16_t unitInvalidDrive = 75, unitNotInTable = 76, unitNotSimulated = 103;
+constexpr int16_t unitInvalidDrive = 75, unitNotInTable = 76, unitNotSimulated = 103,
+                  unitDriveChange = 166;
 constexpr int16_t pictureA = 79, pictureB = 80, pictureAFiles = 125, pictureBFiles = 126;
 } // namespace
 
@@ -140,6 +146,18 @@ void DosModule::invalidDriveAnswer() {
     s.errorShown = true;
 }
 
+void DosModule::driveChangeAnswer() {
+    // A and B are this computer's drives: DOS would make the drive named current. The
+    // practice keeps to drive A and says so; any other letter is a drive DOS cannot find.
+    if (s.commandWord != "A:" && s.commandWord != "B:") {
+        invalidDriveAnswer();
+        return;
+    }
+    clearDosLessonArea();
+    showLessonUnit(unitDriveChange);
+    s.errorShown = true;
+}
+
 void DosModule::runDosCommand() {
     s.parseIndex = 0;
     nextWord();
@@ -161,13 +179,18 @@ void DosModule::runDosCommand() {
     case command::diskcopy:
         runDiskcopy();
         return;
+    // Typed at a prompt page, DATE and TIME leave the lesson on its page.
     case command::date:
-        runDateDialog();
+        askDate();
         return;
     case command::time:
-        runTimeDialog();
+        askTime();
         return;
     case command::notInTable:
+        if (isDriveName(s.commandWord)) {
+            driveChangeAnswer();
+            return;
+        }
         newDosLine();
         clearDosLessonArea();
         printDosText(message(15));
@@ -203,7 +226,14 @@ void DosModule::runPromptPage() {
         c_.flushKeyboard();
         ed.inputStartColumn = promptInputColumn;
         c_.readLine();
-        if (!ed.inputResult.empty() && st.pendingAction == action::none) runDosCommand();
+        if (st.pendingAction != action::none) {
+            // A page key while typing: the prompt stays where it is, for the next page, and
+            // what was typed after it goes.
+            c_.pc.video.writeText(ed.inputRow, promptInputColumn,
+                                  std::string(promptLastColumn - promptInputColumn + 1, ' '));
+            break;
+        }
+        if (!ed.inputResult.empty()) runDosCommand();
         showDosPrompt();
     }
     // After an error the first page key only brings the page's lesson text back.

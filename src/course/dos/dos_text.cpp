@@ -9,10 +9,10 @@ namespace pcp::course::dos {
 
 namespace {
 
-constexpr std::array<std::string_view, 23> commandNames = {
+constexpr std::array<std::string_view, 24> commandNames = {
     "DIR",   "FORMAT", "COPY",  "DISKCOPY", "DATE",   "TIME", "RENAME",   "CLS",
     "ERASE", "CHKDSK", "DEL",   "TYPE",     "ASSIGN", "COMP", "DISKCOMP", "GRAPHICS",
-    "MODE",  "PAUSE",  "PRINT", "RECOVER",  "SYS",    "VER",  "VERIFY"};
+    "MODE",  "PAUSE",  "PRINT", "RECOVER",  "SYS",    "VER",  "VERIFY",   "REN"};
 
 // The 1-based character at position, or 0 outside the line (which is not a space).
 char charAt(const std::string& line, int position) {
@@ -36,8 +36,8 @@ bool readSmallNumber(std::string_view text, std::size_t& pos, int& value) {
     return digits > 0;
 }
 
-bool isDateSeparator(char c) {
-    return c == '/' || c == '-';
+bool isDateSeparator(char c, bool foreignEdition) {
+    return c == '/' || c == '-' || (foreignEdition && c == '.');
 }
 bool isTimeSeparator(char c) {
     return c == ':' || c == '.';
@@ -69,6 +69,12 @@ bool readMonthDayYear(std::string_view text, DosDate& out) {
 std::string twoDigits(int value) {
     const int n = ((value % 100) + 100) % 100;
     return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+}
+
+// Two places, a blank in place of a leading zero: " 3", "12".
+std::string spaced(int value) {
+    const std::string digits = twoDigits(value);
+    return digits[0] == '0' ? " " + digits.substr(1) : digits;
 }
 
 } // namespace
@@ -132,7 +138,7 @@ bool parseDosDate(const std::string& typed, bool foreignEdition, DosDate& out) {
     std::array<std::string, 3> fields{};
     std::size_t field = 0;
     for (const char c : typed) {
-        if (isDateSeparator(c)) {
+        if (isDateSeparator(c, foreignEdition)) {
             if (++field == fields.size()) break; // a third separator ends the date
             continue;
         }
@@ -162,12 +168,18 @@ bool parseDosTime(const std::string& typed, DosTime& out) {
 }
 
 std::string shownDate(const platform::DateTime& when, bool foreignEdition) {
-    const std::string month = twoDigits(when.month), day = twoDigits(when.day);
-    const std::string year = std::to_string(when.year);
-    return foreignEdition ? day + "-" + month + "-" + year : month + "-" + day + "-" + year;
+    const std::string month = twoDigits(when.month), year = std::to_string(when.year);
+    if (!foreignEdition) return month + "-" + twoDigits(when.day) + "-" + year;
+    static constexpr std::array<std::string_view, 7> weekdays = {"So", "Mo", "Di", "Mi",
+                                                                 "Do", "Fr", "Sa"};
+    const std::string_view weekday = weekdays[static_cast<std::size_t>(
+        platform::dayOfWeek(when.year, when.month, when.day))];
+    return std::string(weekday) + " " + spaced(when.day) + "." + month + "." + year;
 }
 
-std::string shownTime(const platform::DateTime& when) {
+std::string shownTime(const platform::DateTime& when, bool foreignEdition) {
+    if (foreignEdition)
+        return spaced(when.hour) + "." + twoDigits(when.minute) + "." + twoDigits(when.second);
     return twoDigits(when.hour) + ":" + twoDigits(when.minute) + ":" + twoDigits(when.second);
 }
 
