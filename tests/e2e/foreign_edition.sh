@@ -185,7 +185,7 @@ png $OUT/date.png
 S
 expect_status 0
 check 1 state "state module 6 page 16 mode 7 sound 0"
-block 1 screen | grep -q '03-06-1985' || { echo "FAIL: the date is not shown day first"; block 1 screen | head -5; failures=$((failures + 1)); }
+block 1 screen | grep -q 'Mo  3.06.1985' || { echo "FAIL: the date is not shown day first, with dots"; block 1 screen | head -5; failures=$((failures + 1)); }
 block 1 clock | grep -q '^clock 1985-06-03 ' || { echo "FAIL: 12-25-85 is no day-first date, yet the clock moved: $(block 1 clock)"; failures=$((failures + 1)); }
 check 2 state "state module 6 page 17 mode 7 sound 0"
 block 2 clock | grep -q '^clock 1985-12-25 ' || { echo "FAIL: 25-12-85 did not set the 25th of December: $(block 2 clock)"; failures=$((failures + 1)); }

@@ -214,22 +214,29 @@ void DosModule::page8Drift() {
         return st.pendingAction != action::none;
     };
     int16_t offset = 1;
+    // The diskette slides in behind the front edges of drive B and of the system unit (units
+    // 62 and 67): they are drawn again over each moved row, so its wake never wipes them.
+    const auto drift = [&](int16_t unit) {
+        drawShifted(unit, offset);
+        showUnit(62);
+        showUnit(67);
+    };
     // Part b of a step: units 23 and 24 move with a two-tone tick.
     const auto partB = [&] {
         if (st.soundSwitch == 0) c_.tone(60, 1);
-        drawShifted(23, offset);
+        drift(23);
         c_.readSoundSwitch();
         if (st.soundSwitch == 0) c_.tone(70, 1);
         st.waitLength = 0.1f;
         c_.waitSeconds();
-        drawShifted(24, offset);
+        drift(24);
         ++offset;
     };
     clearSidePanels();
     for (const int16_t unit : {21, 22, 23, 24})
         showUnit(static_cast<int16_t>(unit));
     while (offset < 20 && st.pendingAction == action::none) {
-        drawShifted(22, offset);
+        drift(22);
         c_.readSoundSwitch();
         partB();
         wait(0.3f);
@@ -241,7 +248,7 @@ void DosModule::page8Drift() {
     if (wait(0.1f)) return;
     showUnit(61);
     if (wait(0.1f)) return;
-    for (const int16_t unit : {62, 25, 26})
+    for (const int16_t unit : {62, 67, 25, 26})
         showUnit(static_cast<int16_t>(unit));
     blinkUnits(63, 63, 64, 64, 1.0f);
 }

@@ -62,7 +62,8 @@ std::string messagesCheck(const ModuleData& data) {
                    " puts more words after some messages";
     }
     // Lengths in the window, with what the code prints around each message.
-    const std::pair<int, int> limits[] = {{1, 29},
+    // The DATE answer has room for ten characters after message 1, to the window's edge.
+    const std::pair<int, int> limits[] = {{1, windowWidth - 11},
                                           {2, windowWidth - 9},
                                           {3, 34},
                                           {4, windowWidth},
@@ -206,10 +207,10 @@ std::string animationCheck(const ModuleData& data) {
 }
 
 std::string lessonAreaCheck(const ModuleData& data) {
-    constexpr int lessonUnits[] = {53,  54,  55,  56,  57,  58,  59,  71,  72,  73,
-                                   74,  75,  76,  77,  78,  79,  80,  95,  96,  97,
-                                   98,  99,  101, 103, 110, 111, 112, 113, 114, 115,
-                                   116, 117, 118, 119, 120, 121, 122, 123, 125, 126};
+    constexpr int lessonUnits[] = {53,  54,  55,  56,  57,  58,  59,  71,  72,  73,  74,
+                                   75,  76,  77,  78,  79,  80,  95,  96,  97,  98,  99,
+                                   101, 103, 110, 111, 112, 113, 114, 115, 116, 117, 118,
+                                   119, 120, 121, 122, 123, 125, 126, 166};
     for (const int number : lessonUnits) {
         const Unit* u = findUnit(data, number);
         if (u && u->row < lessonFirstRow)
@@ -263,7 +264,8 @@ constexpr Requirement dosList[] = {
     unit(26, "page 8"),
     unit(60, "page 8"),
     unit(61, "page 8"),
-    unit(62, "page 8"),
+    unit(62, "page 8: drive B's right edge, drawn over the drifting diskette"),
+    unit(67, "page 8: the system unit's right edge, drawn over the drifting diskette"),
     unit(63, "page 8 blink"),
     unit(64, "page 8 blink"),
     unit(31, "page 9 blink"),
@@ -315,6 +317,7 @@ constexpr Requirement dosList[] = {
     lesson(99, "FORMAT done on B"),
     lesson(101, "FORMAT ended"),
     lesson(103, "known but not simulated"),
+    lesson(166, "a drive name alone: the practice keeps to drive A"),
     lesson(110, "transfer from A"),
     lesson(111, "transfer from B"),
     lesson(112, "COPY: no source"),
@@ -344,13 +347,13 @@ constexpr ScreenArea sidePanels[] = {{5, 43, 12, 37}, {17, 1, 9, 80}};
 constexpr DrawnUnit page7Animation[] = {{15}};
 constexpr DrawnUnit page9Animation[] = {{65}, {66}, {31}, {32}, {15}};
 constexpr DrawnUnit page8Drawing[] = {{21}, {22, 19}, {23, 20}, {24, 20}, {60}, {61},
-                                      {62}, {25}, {26}, {63}, {64}, {15}};
+                                      {62}, {67}, {25}, {26}, {63}, {64}, {15}};
 // Page 8 keeps the system unit (unit 11, with drive A's light off) that the page before drew.
 constexpr DrawnUnit page7BesidesSystemUnit[] = {{18}, {19}, {20}, {12}};
 constexpr DrawnUnit page9BesidesSystemUnit[] = {{27}, {28}, {33}, {12}, {65}, {66}, {31}, {32}};
 constexpr int page7Draws[] = {15};
 constexpr int page9Draws[] = {15};
-constexpr int page8Draws[] = {21, 22, 23, 24, 60, 61, 62, 25, 26, 63, 64};
+constexpr int page8Draws[] = {21, 22, 23, 24, 60, 61, 62, 67, 25, 26, 63, 64};
 constexpr const char* sideBySide = "pages 6 to 11 blank only the side panels between them";
 constexpr PageEntry dosEntries[] = {
     {.fromPage = 6, .toPage = 7, .cleared = sidePanels, .drawnUnits = page7Draws,
