@@ -248,4 +248,60 @@ check 8 state "state module 6 page 23 mode 1 sound 0"
 # Back on page 23 the window starts again with a prompt on row 1.
 block 4 screen | head -1 | grep -q '^            A> ' ||
     { echo "FAIL: page 23 back: $(block 4 screen | head -1)"; failures=$((failures + 1)); }
+
+# What a newcomer tries: PgDn on the DATE page without answering (the question goes, the time
+# question takes its row), B: to change drive, REN, DATE at the DIR page (answered, the page
+# stays), and paging through the prompt pages without typing (one prompt waits).
+window() { # window N: the practice window's rows of screen block N (columns 13 to 55), trimmed
+    block "$1" screen | sed -n 1,8p | cut -c13-55 | sed 's/ *$//'
+}
+run newcomer <<S
+$enter
+$(for _ in $(seq 15); do printf 'key PgDn\nwait 0.3\n'; done)
+key PgDn
+wait 0.3
+screen
+key Enter
+wait 0.3
+type b:
+key Enter
+wait 0.3
+screen
+type ren letter note
+key Enter
+wait 0.3
+screen
+type date
+key Enter
+wait 0.3
+type 1-1-80
+key Enter
+wait 0.5
+state
+clock
+key PgDn
+wait 0.3
+key PgDn
+wait 0.3
+key PgDn
+wait 0.3
+key PgUp
+wait 0.3
+key PgDn
+wait 0.3
+state
+screen
+S
+expect_status 0
+window 1 | sed -n 2p | grep -q '^Current time is 09:00:[0-9][0-9]$' ||
+    { echo "FAIL: the time question is not right under the date: $(window 1 | head -3)"; failures=$((failures + 1)); }
+window 1 | grep -q '^Enter new date:' && { echo "FAIL: the unanswered date question stayed"; failures=$((failures + 1)); }
+block 2 screen | sed -n 12p | grep -q 'Changing drives' || { echo "FAIL: B: alone is not explained"; block 2 screen | sed -n 12,16p; failures=$((failures + 1)); }
+window 2 | grep -q 'Bad command' && { echo "FAIL: B: alone got Bad command"; failures=$((failures + 1)); }
+block 3 screen | sed -n 12p | grep -q 'A real DOS command, but not in this practice' || { echo "FAIL: REN is not known"; failures=$((failures + 1)); }
+check 1 state "state module 6 page 18 mode 1 sound 0"
+block 1 clock | grep -q '^clock 1980-01-01 ' || { echo "FAIL: DATE at the prompt: $(block 1 clock)"; failures=$((failures + 1)); }
+# Four page keys, the first only taking REN's explanation back: page 20, one prompt waiting.
+check 2 state "state module 6 page 20 mode 1 sound 0"
+[ "$(window 4 | grep -c '^A>$')" -eq 1 ] || { echo "FAIL: page keys stacked empty prompts"; window 4; failures=$((failures + 1)); }
 finish
