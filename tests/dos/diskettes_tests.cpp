@@ -62,6 +62,35 @@ TEST(Diskettes, DriveAStartsWithThreeFilesAndBEmpty) {
     EXPECT_EQ(d.slotAt('A', 1).substr(0, 12), "ABCDEFGH    ");
 }
 
+TEST(Diskettes, DayFirstEntriesKeepTheLayoutWithAGermanDateAndTime) {
+    Diskettes d;
+    d.resetDiskettes("BRIEF", "KASSE", true);
+    EXPECT_EQ(d.slotAt('A', 1), "BRIEF       1880 31.12.84  12.06");
+    EXPECT_EQ(d.slotAt('A', 33), "KASSE    1  1974 25.12.84   0.00");
+    EXPECT_EQ(d.slotAt('A', 65), "KASSE    2  1974 25.12.84   0.00");
+    EXPECT_EQ(d.directory('A').size(), 160u);
+    EXPECT_EQ(d.freeBytes('A'), 4412);
+    EXPECT_EQ(slotSize(d.slotAt('A', 1)), 1880);
+}
+
+TEST(Diskettes, AfternoonFilesAreTheirPOrAHourFromTwelve) {
+    struct Case {
+        std::string stamp; // positions 17 to 32
+        bool afternoon;
+    };
+    const std::vector<Case> cases = {
+        {" 12-31-79 12:06p", true},  {" 12-25-79 12:00a", false}, {" 31.12.84  12.06", true},
+        {" 25.12.84   0.00", false}, {" 25.12.84  11.59", false}, {" 25.12.84  23.59", true},
+        {" 25.12.84   9.00", false}, {" 25.12.84  x2.00", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        const std::string slot =
+            c.stamp.empty() ? std::string(32, ' ') : "NAME        1880" + c.stamp;
+        EXPECT_EQ(afternoonSlot(slot), c.afternoon) << "'" << c.stamp << "'";
+    }
+    EXPECT_FALSE(afternoonSlot("SHORT"));
+}
+
 TEST(Diskettes, PatternsFitSlotsPositionByPosition) {
     const std::string letter = "LETTER      1880 12-31-79 12:06p";
     const std::string budget1 = "BUDGET   1  1974 12-25-79 12:00a";

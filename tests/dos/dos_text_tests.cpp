@@ -46,11 +46,11 @@ TEST(DosWords, TheTableKnowsTwentyFourCommandsByExactName) {
         int16_t number;
     };
     const std::vector<Case> cases = {
-        {"DIR", 1},      {"FORMAT", 2},  {"COPY", 3},   {"DISKCOPY", 4},   {"DATE", 5},
-        {"TIME", 6},     {"RENAME", 7},  {"CLS", 8},    {"VERIFY", 23},    {"VER", 22},
-        {"RECOVER", 20}, {"REN", 24},    {"", 0},       {"DIR/W", 25},     {"DIRECTORY", 25},
-        {"B:", 25},      {"BASIC", 25},  {"ZORBLE", 25}, {"COPY,", 25},    {"dir", 25},
-        {"DISKCOPYX", 25}, {"DI", 25},   {" ", 25},     {"RE", 25},        {"RENA", 25},
+        {"DIR", 1},        {"FORMAT", 2}, {"COPY", 3},    {"DISKCOPY", 4}, {"DATE", 5},
+        {"TIME", 6},       {"RENAME", 7}, {"CLS", 8},     {"VERIFY", 23},  {"VER", 22},
+        {"RECOVER", 20},   {"REN", 24},   {"", 0},        {"DIR/W", 25},   {"DIRECTORY", 25},
+        {"B:", 25},        {"BASIC", 25}, {"ZORBLE", 25}, {"COPY,", 25},   {"dir", 25},
+        {"DISKCOPYX", 25}, {"DI", 25},    {" ", 25},      {"RE", 25},      {"RENA", 25},
     };
     for (const Case& c : cases)
         EXPECT_EQ(lookUpCommand(table, length, c.word), c.number) << "'" << c.word << "'";

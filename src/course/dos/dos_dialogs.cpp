@@ -103,7 +103,8 @@ bool DosModule::readDialogAnswer() {
     // Room for a day-first date with a four-digit year, as far as the window reaches.
     const int16_t promptLast = ed.inputLastColumn;
     ed.inputLastColumn = std::min<int16_t>(
-        windowLastColumn, std::max<int16_t>(promptLast, ed.inputStartColumn + dialogAnswerRoom - 1));
+        windowLastColumn,
+        std::max<int16_t>(promptLast, ed.inputStartColumn + dialogAnswerRoom - 1));
     enterInputMode();
     c_.readLine();
     leaveInputMode();

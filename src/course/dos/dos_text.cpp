@@ -172,8 +172,8 @@ std::string shownDate(const platform::DateTime& when, bool foreignEdition) {
     if (!foreignEdition) return month + "-" + twoDigits(when.day) + "-" + year;
     static constexpr std::array<std::string_view, 7> weekdays = {"So", "Mo", "Di", "Mi",
                                                                  "Do", "Fr", "Sa"};
-    const std::string_view weekday = weekdays[static_cast<std::size_t>(
-        platform::dayOfWeek(when.year, when.month, when.day))];
+    const std::string_view weekday =
+        weekdays[static_cast<std::size_t>(platform::dayOfWeek(when.year, when.month, when.day))];
     return std::string(weekday) + " " + spaced(when.day) + "." + month + "." + year;
 }
 
