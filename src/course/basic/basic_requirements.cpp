@@ -87,6 +87,38 @@ std::string bandsCheck(const ModuleData& data) {
     return {};
 }
 
+bool inBand(int row, int column) {
+    for (const Band& b : bands)
+        if (row >= b.row && row < b.row + b.height && column >= b.column &&
+            column < b.column + b.width)
+            return true;
+    return false;
+}
+
+// A dot right beside a word reads as part of it: the picture's words keep a blank between
+// themselves and the bands, left and right.
+std::string labelsCheck(const ModuleData& data) {
+    const auto isWordCharacter = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
+               (u >= 128 && u <= 168); // the accented letters of the PC's character set
+    };
+    for (int pageNumber : {2, 3}) {
+        const auto page = data.pages.find(pageNumber);
+        if (page == data.pages.end()) continue; // reported by the bands
+        for (const Band& b : bands)
+            for (int r = b.row; r < b.row + b.height; ++r)
+                for (int c = b.column; c < b.column + b.width; ++c)
+                    for (int beside : {c - 1, c + 1})
+                        if (beside >= 1 && beside <= 80 && !inBand(r, beside) &&
+                            isWordCharacter(charAt(data, page->second, r, beside)))
+                            return "page " + std::to_string(pageNumber) + " row " +
+                                   std::to_string(r) + " column " + std::to_string(beside) +
+                                   " must be blank: a word there touches the moving dots";
+    }
+    return {};
+}
+
 // The animation prints the time of day at row 3, columns 66 to 73, into the monitor's
 // frames: every frame leaves those cells blank, and on pages 2 and 3 a frame lies on top.
 std::string monitorCheck(const ModuleData& data) {
@@ -242,8 +274,8 @@ constexpr Requirement requirements[] = {
     {Kind::unit, 54, 1, 1, 1, 70, 0, 0, 0, "DOS's answer to a wrong command"},
     {Kind::record, 54, 1, 1, 1, 70, 0, 0, 0, "DOS's answer to a wrong command"},
 };
-constexpr RequirementCheck checks[] = {bandsCheck, monitorCheck, lessonAreaCheck, rowsCheck,
-                                       promptCheck};
+constexpr RequirementCheck checks[] = {bandsCheck,      labelsCheck, monitorCheck,
+                                       lessonAreaCheck, rowsCheck,   promptCheck};
 
 // Pages that follow one another blank only the lesson area (rows 1 to 12) or the lower part
 // of the picture (rows 17 to 25) and draw the rest over what the page before left.
