@@ -3,7 +3,7 @@
 # The DIR listing on module 7's "Starting BASIC" page and DIR at the DOS lesson's prompt, in
 # both editions, as a learner meets them: the entry has DIR's columns and the summary its
 # words, and the free space is that of the lesson's practice diskette in drive A with
-# CLOCK.BAS on it as well.
+# CLOCK.BAS on it as well; and DOS's answer to a command it cannot find, whole.
 source "$(dirname "$0")/lib.sh" "$@"
 export LC_ALL=C.UTF-8
 
@@ -20,8 +20,16 @@ dos_script=$(
 basic_script=$(
     menu_to 5
     for _ in 1 2 3; do printf 'key PgDn\nwait 0.3\n'; done
-    printf 'screen\n'
+    printf 'screen\nkey PgDn\nwait 0.3\ntype dir\nkey Enter\nwait 0.3\nscreen\n'
 )
+
+# wrong_command EDITION MESSAGE: at the prompt of "Your turn", DIR gets DOS's whole message
+wrong_command() {
+    local shown
+    shown=$(block 2 screen | sed -n 19p)
+    shown=$(echo "${shown:6:70}" | sed 's/ *$//')
+    [ "$shown" = "$2" ] || { echo "FAIL ($1): DIR at the BASIC lesson's prompt gave '$shown'"; failures=$((failures + 1)); }
+}
 
 # check_edition EDITION SUMMARY-WORD
 check_edition() {
@@ -81,6 +89,7 @@ expect_status 0
 run listing-us <<<"$basic_script"
 expect_status 0
 check_edition us 'File(s)'
+wrong_command us "Bad command or file name"
 
 us_data=$DATA
 DATA="$(dirname "$us_data")/de"
@@ -90,6 +99,7 @@ if [ -d "$DATA" ]; then
     run listing-de --edition de <<<"$basic_script"
     expect_status 0
     check_edition de 'Datei(en)'
+    wrong_command de "Befehl oder Dateiname nicht gefunden"
 fi
 DATA=$us_data
 finish
