@@ -101,7 +101,7 @@ std::string labelsCheck(const ModuleData& data) {
     const auto isWordCharacter = [](char c) {
         const auto u = static_cast<unsigned char>(c);
         return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
-               (u >= 128 && u <= 168); // the accented letters of the PC's character set
+               (u >= 128 && u <= 165) || u == 225; // the PC's accented letters and ß
     };
     for (int pageNumber : {2, 3}) {
         const auto page = data.pages.find(pageNumber);
