@@ -47,6 +47,16 @@ TEST(BasicRequirements, PicturesMustCarryTheBandsWhereTheDotsRun) {
         {"unit 60 at 14,1 size 11x80", "unit 60 at 14,4 size 11x77",
          "page 13 entered from page 14 leaves unit 18's 'O' at row 14, column 3"},
         {"unit 23 at 2,3 size 10x76", "unit 23 at 4,3 size 10x76", "lesson area"},
+        // A word beside a band: the dots would read as part of it.
+        {"unit 73 at 12,17 size 3x6 colour 0 on 7 mono 0 on 7 blank",
+         "unit 73 at 12,17 size 3x6 colour 0 on 7 mono 0 on 7\n|\n| GOTO",
+         "page 2 row 13 column 18 must be blank"},
+        // The monitor's frames leave the animation room for the time of day.
+        {"unit 44 at 2,61 size 3x17 colour 7 on 0 blank",
+         "unit 44 at 2,61 size 3x17 colour 7 on 0\n|\n|     09:00:01", "unit 44 must be blank"},
+        {"unit 45 at 2,61 size 3x17", "unit 45 at 5,61 size 3x17", "unit 45 must cover row 3"},
+        {"page 2: 70 71 72 73 74 75 76 41 48 5", "page 2: 70 71 72 73 74 75 76 48 5",
+         "page 2 must show one of units 41 to 47"},
     };
     for (const Case& c : cases) {
         std::string source = shippedSource();

@@ -107,6 +107,30 @@ TEST(DotsAnimation, BandsGetDotsAndStayOnTheirCells) {
     EXPECT_EQ(rig.pc.video.cellAt(13, 18).attr, 0x17);
 }
 
+TEST(DotsAnimation, ThePicturedMonitorShowsThePcTimeAndNeverGoesBack) {
+    // Over two full rounds of the monitor's frames (one every 28 steps of 0.05 s), the time
+    // on the pictured screen is the clock's, to the second, and only ever moves on.
+    BasicRig rig;
+    rig.pc.clock.setStart(platform::DateTime{1985, 6, 3, 9, 59, 50, 0});
+    rig.course.st.currentPage = 2;
+    std::vector<std::pair<std::string, std::string>> samples; // shown, clock
+    // Between two steps, and away from the half second at which the shown time rounds up.
+    for (double t = 0.25; t < 20.0; t += 0.5)
+        rig.host.at(t, [&](platform::Pc&) {
+            samples.emplace_back(rig.row(3).substr(65, 8), rig.basic.currentTime());
+        });
+    rig.actionAt(20.0, 1);
+    rig.runFor(21, [&] { rig.basic.infoPageWait(); });
+    ASSERT_EQ(samples.size(), 40u);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        EXPECT_EQ(samples[i].first, samples[i].second) << "sample " << i;
+        if (i > 0) {
+            EXPECT_LE(samples[i - 1].first, samples[i].first) << "sample " << i;
+        }
+    }
+    EXPECT_EQ(samples.back().first, "10:00:10");
+}
+
 TEST(DotsAnimation, TurnCountersWrapAfter101) {
     BasicRig rig;
     for (int step = 1; step <= 7 * 101; ++step)

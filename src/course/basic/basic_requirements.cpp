@@ -87,6 +87,72 @@ std::string bandsCheck(const ModuleData& data) {
     return {};
 }
 
+bool inBand(int row, int column) {
+    for (const Band& b : bands)
+        if (row >= b.row && row < b.row + b.height && column >= b.column &&
+            column < b.column + b.width)
+            return true;
+    return false;
+}
+
+// A dot right beside a word reads as part of it: the picture's words keep a blank between
+// themselves and the bands, left and right.
+std::string labelsCheck(const ModuleData& data) {
+    const auto isWordCharacter = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
+               (u >= 128 && u <= 165) || u == 225; // the PC's accented letters and ß
+    };
+    for (int pageNumber : {2, 3}) {
+        const auto page = data.pages.find(pageNumber);
+        if (page == data.pages.end()) continue; // reported by the bands
+        for (const Band& b : bands)
+            for (int r = b.row; r < b.row + b.height; ++r)
+                for (int c = b.column; c < b.column + b.width; ++c)
+                    for (int beside : {c - 1, c + 1})
+                        if (beside >= 1 && beside <= 80 && !inBand(r, beside) &&
+                            isWordCharacter(charAt(data, page->second, r, beside)))
+                            return "page " + std::to_string(pageNumber) + " row " +
+                                   std::to_string(r) + " column " + std::to_string(beside) +
+                                   " must be blank: a word there touches the moving dots";
+    }
+    return {};
+}
+
+// The animation prints the time of day at row 3, columns 66 to 73, into the monitor's
+// frames: every frame leaves those cells blank, and on pages 2 and 3 a frame lies on top.
+std::string monitorCheck(const ModuleData& data) {
+    constexpr int row = 3, first = 66, last = 73;
+    for (int unit = 41; unit <= 47; ++unit) {
+        if (data.units.find(unit) == data.units.end()) continue; // reported by the table
+        for (int c = first; c <= last; ++c) {
+            const std::vector<int> alone = {unit};
+            if (topUnitAt(data, alone, row, c) == nullptr)
+                return "unit " + std::to_string(unit) + " must cover row 3, columns 66 to 73," +
+                       " where the animation prints the time";
+            if (charAt(data, alone, row, c) != ' ')
+                return "unit " + std::to_string(unit) +
+                       " must be blank at row 3, columns 66 to 73: the animation prints the time" +
+                       " there";
+        }
+    }
+    for (int pageNumber : {2, 3}) {
+        const auto page = data.pages.find(pageNumber);
+        if (page == data.pages.end()) continue; // reported by the bands
+        for (int c = first; c <= last; ++c) {
+            const ModuleData::Unit* top = topUnitAt(data, page->second, row, c);
+            bool frame = false;
+            for (int unit = 41; unit <= 47; ++unit)
+                if (const auto it = data.units.find(unit); it != data.units.end())
+                    frame = frame || top == &it->second;
+            if (!frame)
+                return "page " + std::to_string(pageNumber) +
+                       " must show one of units 41 to 47 at row 3, columns 66 to 73";
+        }
+    }
+    return {};
+}
+
 // Lesson texts and explanations are shown after the lesson area (rows 1 to 12) is cleared.
 std::string lessonAreaCheck(const ModuleData& data) {
     std::vector<int> lessonUnits = {10, 19};
@@ -208,7 +274,8 @@ constexpr Requirement requirements[] = {
     {Kind::unit, 54, 1, 1, 1, 70, 0, 0, 0, "DOS's answer to a wrong command"},
     {Kind::record, 54, 1, 1, 1, 70, 0, 0, 0, "DOS's answer to a wrong command"},
 };
-constexpr RequirementCheck checks[] = {bandsCheck, lessonAreaCheck, rowsCheck, promptCheck};
+constexpr RequirementCheck checks[] = {bandsCheck,      labelsCheck, monitorCheck,
+                                       lessonAreaCheck, rowsCheck,   promptCheck};
 
 // Pages that follow one another blank only the lesson area (rows 1 to 12) or the lower part
 // of the picture (rows 17 to 25) and draw the rest over what the page before left.

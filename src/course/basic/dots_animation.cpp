@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The moving dots of pages 2 and 3: trails of dots run along the light bands of the picture,
 // and two parts of the picture change by showing display units in turn. The bands' cells are
-// fixed; the picture in the course data is drawn to fit them.
+// fixed; the picture in the course data is drawn to fit them. The pictured monitor shows the
+// PC's time of day, as the pictured program prints it.
 #include "course/basic/basic_module.h"
 
 namespace pcp::course {
@@ -10,6 +11,8 @@ namespace {
 constexpr char dot = static_cast<char>(248);
 constexpr uint8_t bandAttribute = platform::makeAttribute(0, 7);
 constexpr int groupLengths[] = {5, 3, 5, 2, 5, 3, 4, 5, 3, 5, 2, 5};
+// Where the monitor's frames (units 41 to 47) leave room for the time.
+constexpr int monitorTimeRow = 3, monitorTimeColumn = 66;
 
 std::string trail(const std::string& pattern, int before, int after) {
     return std::string(static_cast<std::size_t>(before), ' ') + pattern +
@@ -91,6 +94,12 @@ void BasicModule::animationStep() {
     }
     bs.animationTurn = bs.animationTurn >= 7 ? 1 : static_cast<int16_t>(bs.animationTurn + 1);
     ++bs.stepA;
+    // The time of day, not a time held in the frames: fixed frames shown in turn would make
+    // the clock go back at every new round. Printed on each step, in the frame's colours, so
+    // a frame just shown never stands without it and the seconds count as they pass.
+    auto& video = c_.pc.video;
+    video.putText(monitorTimeRow, monitorTimeColumn, currentTime(),
+                  video.cellAt(monitorTimeRow, monitorTimeColumn).attr);
 }
 
 void BasicModule::streamA() {
