@@ -180,6 +180,7 @@ std::vector<ModuleRequirements> allRequirements(bool foreignEdition) {
     };
     for (int module = firstDataModule; module <= lastDataModule; ++module)
         add(shellRequirements(module, foreignEdition));
+    add(usingTheCourseRequirements());
     add(keyboardExplorerRequirements(foreignEdition));
     add(printerLessonRequirements());
     add(editingRequirements());

@@ -94,6 +94,7 @@ struct ModuleRequirements {
 // The lists, one function per part of the course code that has needs.
 ModuleRequirements shellRequirements(int module, bool foreignEdition = false); // start screens,
                                                                              // menus, modules 1, 2, 8
+ModuleRequirements usingTheCourseRequirements();   // module 2's picture, lessons/
 ModuleRequirements keyboardExplorerRequirements(bool foreignEdition = false); // module 3, lessons/
 ModuleRequirements printerLessonRequirements();    // module 4, lessons/
 ModuleRequirements editingRequirements();          // module 5, editing/

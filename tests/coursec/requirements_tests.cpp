@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "course/lessons/opening_geometry.h"
 #include "course/requirements.h"
 #include "coursec/source_parser.h"
 
@@ -158,6 +159,77 @@ TEST(Requirements, APageEnteredFromAnotherMustHideWhatTheOtherLeaves) {
         const auto messages = pcp::course::checkRequirements(compile(data), lists);
         EXPECT_EQ(messages.empty() ? std::string() : messages.front(), c.expected) << c.name;
         EXPECT_LE(messages.size(), 1u) << c.name;
+    }
+}
+
+// Module 2 flashes fixed rectangles over its keyboard picture: each must sit on a key's box.
+// The fixture draws a box at each rectangle, then spoils one corner or one page.
+TEST(Requirements, Module2FlashesOnlyOnKeysOfItsPicture) {
+    namespace opening = pcp::course::opening;
+    std::vector<std::string> rows(14, std::string(80, ' '));
+    const auto box = [&](const opening::Flash& r) {
+        const int top = r.row - 12, bottom = top + r.height - 1;
+        const int left = r.column - 1, right = left + r.width - 1;
+        for (int c = left; c <= right; ++c)
+            rows[top][c] = rows[bottom][c] = '-';
+        for (int l = top; l <= bottom; ++l)
+            rows[l][left] = rows[l][right] = '|';
+        // Neighbouring keys share borders, so every corner is a crossing.
+        rows[top][left] = rows[top][right] = rows[bottom][left] = rows[bottom][right] = '+';
+    };
+    for (const auto* group : {&opening::pairA, &opening::pairB, &opening::pairC})
+        for (const auto& r : *group)
+            box(r);
+    for (const auto& r : opening::singleD)
+        box(r);
+    const auto sourceOf = [](std::vector<std::string> picture, const std::string& pages) {
+        // The boxes are drawn in ASCII above and turned into the picture's characters here.
+        std::string text;
+        for (const std::string& row : picture) {
+            std::string line = "|";
+            for (char ch : row) {
+                switch (ch) {
+                case '-':
+                    line += "─";
+                    break;
+                case '|':
+                    line += "│";
+                    break;
+                case '+':
+                    line += "┼";
+                    break;
+                default:
+                    line += ch;
+                }
+            }
+            text += line + "\n";
+        }
+        return "module 2\nunit 2 at 12,1 size 14x80 colour 7 on 0\n" + text +
+               "unit 3 at 2,1 size 1x10 colour 7 on 1\n|title\n" + pages;
+    };
+    const std::string allPages = "page 2: 3 2\npage 3: 3 2\npage 4: 3 2\npage 5: 3 2\n"
+                                 "page 6: 3 2\npage 7: 3 2\npage 8: 3 2\n";
+    const auto altAt = [](std::vector<std::string> picture) {
+        picture[11][38] = '-'; // the right Alt key's top left corner, at row 23, column 39
+        return picture;
+    };
+    struct Case {
+        const char* name;
+        std::string source;
+        std::string expected;
+    } const cases[] = {
+        {"every rectangle on a box", sourceOf(rows, allPages), ""},
+        {"a corner that is only a line", sourceOf(altAt(rows), allPages),
+         "module 2: the picture has no key corner at 23,39 for the Alt keys (23,39 size 3x5)"},
+        {"a flashing page without the picture",
+         sourceOf(rows, "page 2: 3 2\npage 3: 3 2\npage 4: 3 2\npage 5: 3\n"
+                        "page 6: 3 2\npage 7: 3 2\npage 8: 3 2\n"),
+         "module 2: page 5 must draw unit 2, the keyboard picture its keys flash on"},
+    };
+    const ModuleRequirements lists[] = {pcp::course::usingTheCourseRequirements()};
+    for (const Case& c : cases) {
+        const auto messages = pcp::course::checkRequirements(compile(c.source), lists);
+        EXPECT_EQ(messages.empty() ? std::string() : messages.front(), c.expected) << c.name;
     }
 }
 

@@ -51,4 +51,6 @@ expect_status 0
 [ "$(block 13 state)" = "state module 4 page 1 mode 1 sound 0" ] || { echo "FAIL: $(block 13 state)"; failures=$((failures + 1)); }
 block 1 screen | head -1 | grep -q "Caps Lock is ON" || { echo "FAIL: Caps Lock on text"; failures=$((failures + 1)); }
 block 2 screen | grep -q "Shift" || { echo "FAIL: Shift description"; failures=$((failures + 1)); }
+# A terminal that does not pass Caps Lock on has a stand-in, and the page names it.
+block 1 screen | grep -q "press Ctrl+\] and then c" || { echo "FAIL: no stand-in for Caps Lock"; failures=$((failures + 1)); }
 finish

@@ -42,6 +42,30 @@ state
 S
 expect_line "state module 1 page 1 mode 1 sound 0"
 
+# The welcome screen only greets: the keys of the course are on a page of lesson 1 that waits,
+# where the learner can read them at leisure.
+run key_table <<'S'
+wait 8
+screen
+wait 2.5
+key PgDn
+key PgDn
+key PgDn
+key PgDn
+key PgDn
+wait 60
+state
+screen
+S
+expect_line "state module 2 page 4 mode 1 sound 0"
+if block 1 screen | grep -q "Ctrl+Q"; then
+    echo "FAIL: the timed welcome screen shows the course keys"
+    failures=$((failures + 1))
+fi
+for k in "PgDn " "PgUp " "Ctrl+PgUp " "Esc " "Ctrl+S " "Ctrl+Q "; do
+    block 2 screen | grep -q "^   $k" || { echo "FAIL: the key table of lesson 1 lacks $k"; failures=$((failures + 1)); }
+done
+
 run edition_and_menu <<'S'
 wait 10
 key Esc

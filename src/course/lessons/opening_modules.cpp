@@ -3,29 +3,51 @@
 
 #include <vector>
 
+#include "course/lessons/opening_geometry.h"
+
 namespace pcp::course {
 
-using Flash = UsingTheCourseModule::Flash;
+using opening::Flash;
+using opening::pairA;
+using opening::pairB;
+using opening::pairC;
+using opening::singleD;
 
 namespace {
-constexpr Flash pairA[] = {{17, 60, 3, 4}, {21, 72, 3, 4}};
-constexpr Flash pairB[] = {{15, 60, 3, 4}, {17, 72, 3, 4}};
-constexpr Flash pairC[] = {{23, 11, 3, 5}, {23, 39, 3, 5}};
-constexpr Flash singleD[] = {{12, 3, 3, 4}};
 
 // What flashes on pages 2 to 8, first rectangle first.
 std::vector<Flash> flashesOfPage(int page) {
     std::vector<Flash> out;
-    const auto add = [&](std::span<const Flash> group) { out.insert(out.end(), group.begin(), group.end()); };
+    const auto add = [&](std::span<const Flash> group) {
+        out.insert(out.end(), group.begin(), group.end());
+    };
     switch (page) {
-    case 2: add(pairA); break;
-    case 3: add(pairB); break;
-    case 4: add(pairA); add(pairB); break;
-    case 5: add(pairC); break;
-    case 6: add(pairB); add(pairC); break;
-    case 7: add(pairA); add(pairC); break;
-    case 8: add(singleD); break;
-    default: break;
+    case 2:
+        add(pairA);
+        break;
+    case 3:
+        add(pairB);
+        break;
+    case 4:
+        add(pairA);
+        add(pairB);
+        break;
+    case 5:
+        add(pairC);
+        break;
+    case 6:
+        add(pairB);
+        add(pairC);
+        break;
+    case 7:
+        add(pairA);
+        add(pairC);
+        break;
+    case 8:
+        add(singleD);
+        break;
+    default:
+        break;
     }
     return out;
 }

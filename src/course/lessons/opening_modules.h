@@ -6,6 +6,7 @@
 #include <span>
 
 #include "course/course.h"
+#include "course/lessons/opening_geometry.h"
 
 namespace pcp::course {
 
@@ -24,9 +25,7 @@ class UsingTheCourseModule final : public Module {
     explicit UsingTheCourseModule(Course& course) : c_(course) {}
     void entry() override;
 
-    struct Flash {
-        int16_t row, column, height, width;
-    };
+    using Flash = opening::Flash;
 
   private:
     void timedFirstPage();
