@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -521,6 +522,74 @@ TEST(TerminalHost, SuspendPopsTheKeyboardFlagsAndResumePushesThemAgain) {
               std::string::npos);
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The kitty keyboard protocol's stack of flags as a terminal that speaks it keeps it: each
+// CSI > flags u pushes, each CSI < n u pops n (1 when n is left out).
+struct KittyFlagStack {
+    int depth = 0;
+    int deepest = 0;
+    void feed(const std::string& bytes) {
+        for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+             at = bytes.find("\x1b[", at + 2)) {
+            const char kind = at + 2 < bytes.size() ? bytes[at + 2] : '\0';
+            if (kind != '>' && kind != '<') continue;
+            std::size_t end = at + 3;
+            while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+            if (end >= bytes.size() || bytes[end] != 'u') continue;
+            const std::string number = bytes.substr(at + 3, end - at - 3);
+            if (kind == '>') {
+                deepest = std::max(deepest, ++depth);
+            } else {
+                depth = std::max(0, depth - (number.empty() ? 1 : std::stoi(number)));
+            }
+        }
+    }
+};
+
+// A SIGCONT with no suspend of ours before it (a plain kill -CONT, or SIGSTOP and then
+// SIGCONT) finds the terminal still ours: the flags are not pushed again, and what was pushed
+// is popped at the end, so the shell gets its keys back as it sent them.
+TEST(TerminalHost, AContinueWithoutASuspendPushesNothingTwice) {
+    PseudoTerminal pty(80, 25);
+    ASSERT_TRUE(pty.ok);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setpgid(0, 0);
+        runHostInChild(pty, std::numeric_limits<int>::max());
+    }
+    KittyFlagStack stack;
+    const auto waitFor = [&](std::string_view what) {
+        const std::string seen = outputUntil(pty, what);
+        stack.feed(seen);
+        return seen;
+    };
+    ASSERT_NE(find(waitFor(TerminalHost::startQueries), TerminalHost::startQueries),
+              std::string::npos);
+    pty.type("\x1b[?0u\x1b[?62c");
+    ASSERT_NE(find(waitFor(session::keyboardPushSequence), session::keyboardPushSequence),
+              std::string::npos);
+    EXPECT_EQ(stack.depth, 1);
+
+    kill(child, SIGCONT); // a plain continue
+    usleep(100'000);
+    waitFor("\x1b[?25l"); // the whole redraw that follows it
+    int status = 0;
+    kill(child, SIGSTOP); // a stop the host cannot see, then the continue
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    EXPECT_TRUE(WIFSTOPPED(status));
+    kill(child, SIGCONT);
+    usleep(100'000);
+    waitFor("\x1b[?25l");
+    EXPECT_EQ(stack.deepest, 1) << "pushed a second time";
+
+    kill(child, SIGTERM);
+    waitFor(session::leaveSequence);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    stack.feed(pty.output());
+    EXPECT_EQ(stack.depth, 0) << "flags left pushed for the shell";
 }
 
 TEST(TerminalHost, ASuspendNobodyCouldResumeLeavesTheTerminalRaw) {
