@@ -100,6 +100,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             platform::DateTime t;
             if (!parseClock(v, t))
                 return error = "--clock takes \"YYYY-MM-DD HH:MM:SS\", not \"" + v + "\"", false;
+            // The years the PC's clock and DOS can hold, and the course's DATE takes.
+            if (t.year < minClockYear || t.year > maxClockYear)
+                return error = "--clock takes a year from " + std::to_string(minClockYear) +
+                               " to " + std::to_string(maxClockYear) + ", not " +
+                               std::to_string(t.year),
+                       false;
             o.clock = t;
         } else if (arg == "--no-sound") {
             if (!flag(o.noSound)) return false;
