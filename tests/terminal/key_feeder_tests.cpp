@@ -158,6 +158,48 @@ TEST(Paste, WaitsForRoomAndEndsWhenTheLearnerTypes) {
     EXPECT_FALSE(rig.pc.bios.keyBuffer.pop(word));
 }
 
+// A paste far longer than any a learner makes is held only up to its cap: the first
+// maxPasteCharacters are typed, in order, the rest is left out and the host is told once.
+TEST(Paste, AnEndlessPasteIsCutAtItsCap) {
+    DosRig rig;
+    hosts::KeyFeeder feeder(rig.comp.keyboard);
+    InputDecoder decoder;
+    const std::size_t cap = hosts::KeyFeeder::maxPasteCharacters;
+    const std::size_t pasted = cap + 50'000;
+    decoder.feed("\x1b[200~", 0);
+    const std::string chunk(1000, 'x');
+    for (std::size_t sent = 0; sent < pasted; sent += chunk.size()) {
+        // The last character of the cap and the first one past it tell where the cut is.
+        std::string bytes = chunk;
+        if (sent + chunk.size() == cap) bytes.back() = 'y';
+        if (sent == cap) bytes.front() = 'z';
+        decoder.feed(bytes, 0);
+        for (const DecodedInput& in : decoder.take()) feeder.key(in.event, in.origin, 0);
+    }
+    decoder.feed("\x1b[201~", 0);
+    EXPECT_TRUE(feeder.takePasteCut());
+    EXPECT_FALSE(feeder.takePasteCut()) << "told once";
+    std::size_t typed = 0;
+    char last = 0;
+    uint16_t word = 0;
+    while (feeder.pasting()) {
+        feeder.poll(rig.pc);
+        while (rig.pc.bios.keyBuffer.pop(word)) {
+            ++typed;
+            last = static_cast<char>(word & 0xFF);
+        }
+    }
+    EXPECT_EQ(typed, cap);
+    EXPECT_EQ(last, 'y');
+    EXPECT_FALSE(feeder.takePasteCut());
+    // A paste after it is typed again.
+    decoder.feed("\x1b[200~ab\x1b[201~", 0);
+    for (const DecodedInput& in : decoder.take()) feeder.key(in.event, in.origin, 0);
+    feeder.poll(rig.pc);
+    EXPECT_EQ(rig.pc.bios.keyBuffer.count(), 2);
+    EXPECT_FALSE(feeder.takePasteCut());
+}
+
 // The same page with the real terminal host reading a pseudo-terminal in real time.
 class RealTimeHost : public platform::HostHooks {
   public:

@@ -304,6 +304,59 @@ TEST(TerminalHost, ANoticeTakesTheHintLineForAWhile) {
     host.stop();
 }
 
+// A paste past what a paste may hold tells the user, on the line under the screen, that the
+// rest was left out.
+TEST(TerminalHost, APasteCutAtItsCapIsTold) {
+    PseudoTerminal pty(100, 30);
+    ASSERT_TRUE(pty.ok);
+    platform::Pc pc;
+    // Keys go into the key buffer, which nobody reads: the paste waits there as at a page
+    // that takes no keys.
+    struct BufferSink : platform::KeyEventSink {
+        explicit BufferSink(platform::Pc& pc) : pc(pc) {}
+        void keyEvent(const platform::KeyEvent& e) override {
+            if (e.type == platform::KeyEvent::Type::press) pc.bios.keyBuffer.push(0x2D78);
+        }
+        platform::Pc& pc;
+    } sink(pc);
+    TerminalHost host(sink, pty.slave, pty.slave);
+    ASSERT_TRUE(host.start()) << host.startError();
+    pty.type("\x1b[?62c");
+    pollFor(host, pc, 3);
+    std::string out = pty.output();
+    const auto drain = [&] {
+        char buffer[8192];
+        pollfd fd{pty.master, POLLIN, 0};
+        while (::poll(&fd, 1, 0) > 0) {
+            const ssize_t n = read(pty.master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            out.append(buffer, static_cast<std::size_t>(n));
+        }
+    };
+    const int flags = fcntl(pty.master, F_GETFL);
+    fcntl(pty.master, F_SETFL, flags | O_NONBLOCK);
+    const std::string paste = "\x1b[200~" +
+                              std::string(hosts::KeyFeeder::maxPasteCharacters + 1000, 'x') +
+                              "\x1b[201~";
+    std::size_t sent = 0;
+    for (int i = 0; i < 100'000 && sent < paste.size(); ++i) {
+        const ssize_t n = write(pty.master, paste.data() + sent,
+                                std::min<std::size_t>(4096, paste.size() - sent));
+        if (n > 0) sent += static_cast<std::size_t>(n);
+        host.poll(pc);
+        drain();
+    }
+    fcntl(pty.master, F_SETFL, flags);
+    ASSERT_EQ(sent, paste.size());
+    const std::string told(hosts::hostTexts("us").pasteCut);
+    pollUntil(host, pc, [&] {
+        drain();
+        return find(out, told) != std::string::npos;
+    });
+    EXPECT_NE(find(out, told), std::string::npos);
+    host.stop();
+}
+
 // The line under the screen and the request to enlarge speak the edition's language: the
 // long hint where it fits, the short one on an 80-column terminal, and each names every
 // Ctrl+] letter.

@@ -15,6 +15,7 @@ constexpr HostTexts english{
     .windowTitle = "pcprimer \u2014 PgDn next, PgUp back, Esc menu, Ctrl+S sound, Ctrl+Q quit, "
                    "Alt+Enter full screen, Ctrl+] then c/n/s locks, l/r Shift, t Ctrl, a Alt, "
                    "d Ctrl+Alt+Del, b Break, p PrtSc",
+    .pasteCut = "the pasted text was too long: the rest of it was left out",
     .printoutLost = "printout lost: ",
     .diskFull = "the disk is full: {file}",
     .cannotWrite = "cannot write to {file}",
@@ -43,6 +44,7 @@ constexpr HostTexts german{
                    "Strg+S Ton, Strg+Q Ende, Alt+Eingabe Vollbild, Strg+] dann c/n/s "
                    "Feststell/Num/Rollen, l/r Umschalt, t Strg, a Alt, d Strg+Alt+Entf, "
                    "b Untbr, p Druck",
+    .pasteCut = "eingef\u00fcgter Text zu lang: der Rest wurde weggelassen",
     .printoutLost = "Ausdruck verloren: ",
     .diskFull = "der Datentr\u00e4ger ist voll: {file}",
     .cannotWrite = "{file} l\u00e4sst sich nicht beschreiben",

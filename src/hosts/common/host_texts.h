@@ -19,6 +19,9 @@ struct HostTexts {
     std::string_view sizeNow;
     std::string_view windowTitle;
 
+    // A paste longer than the course takes: the rest of it was left out.
+    std::string_view pasteCut;
+
     // Printer notices. {file} stands for the printout file's path, {n} for a count.
     std::string_view printoutLost;  // "...: " + the reason
     std::string_view diskFull;

@@ -59,11 +59,17 @@ uint8_t germanLayoutScanCode(uint8_t ascii) {
     return germanScanCodes[ascii - 0x20];
 }
 
-std::vector<platform::KeyEvent> keysTypingText(std::string_view utf8) {
+std::vector<platform::KeyEvent> keysTypingText(std::string_view utf8, std::size_t maxCharacters,
+                                               bool* cut) {
     std::vector<platform::KeyEvent> out;
     bool afterCr = false;
     std::size_t at = 0;
+    if (cut != nullptr) *cut = false;
     while (at < utf8.size()) {
+        if (out.size() / 2 >= maxCharacters) {
+            if (cut != nullptr) *cut = true;
+            break;
+        }
         char32_t c = 0;
         if (!platform::decodeUtf8(utf8, at, c)) {
             ++at; // a broken byte is dropped

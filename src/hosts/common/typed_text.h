@@ -3,6 +3,7 @@
 // keys (a paste).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,10 @@ uint8_t germanLayoutScanCode(uint8_t ascii);
 
 // UTF-8 text as key presses and releases, each naming its character: line ends become Enter
 // (CR LF once), Tab stays Tab, characters the code page has but no US key types are pressed
-// on no key (scan code 0), and what the code page lacks or no key types is dropped.
-std::vector<platform::KeyEvent> keysTypingText(std::string_view utf8);
+// on no key (scan code 0), and what the code page lacks or no key types is dropped. At most
+// maxCharacters are typed; *cut (when given) says whether more were left out.
+std::vector<platform::KeyEvent> keysTypingText(std::string_view utf8,
+                                               std::size_t maxCharacters = SIZE_MAX,
+                                               bool* cut = nullptr);
 
 } // namespace pcp::hosts

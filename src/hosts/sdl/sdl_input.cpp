@@ -240,8 +240,15 @@ void InputTranslator::sendLocks() {
 }
 
 void InputTranslator::paste(std::string_view utf8) {
-    for (const KeyEvent& e : hosts::keysTypingText(utf8))
+    bool cut = false;
+    for (const KeyEvent& e :
+         hosts::keysTypingText(utf8, hosts::KeyFeeder::maxPasteCharacters, &cut))
         events_.push_back({e, hosts::KeyOrigin::pasted});
+    pasteCut_ = pasteCut_ || cut;
+}
+
+bool InputTranslator::takePasteCut() {
+    return std::exchange(pasteCut_, false);
 }
 
 std::vector<hosts::OriginKey> InputTranslator::takeKeys() {

@@ -156,6 +156,7 @@ void TerminalHost::poll(platform::Pc& pc) {
     decoder_.expire(now);
     deliver(pc.nowUs());
     if (!courseHeld()) feeder_.poll(pc);
+    if (feeder_.takePasteCut()) notice(std::string(texts_->pasteCut));
     if ((queriesPending_ || flagsConfirmationDue_) && now - queriesSentUs_ >= queryTimeoutUs)
         queriesPending_ = flagsConfirmationDue_ = false;
 

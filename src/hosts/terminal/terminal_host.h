@@ -51,7 +51,10 @@ class TerminalHost : public platform::HostHooks {
     // the German keyboard picture lights the key the learner pressed.
     void followEdition(const bool* foreignEdition) { foreignEdition_ = foreignEdition; }
     // The edition's key hint and request to enlarge the terminal.
-    void setTexts(const hosts::HostTexts& texts) { painter_.setTexts(texts); }
+    void setTexts(const hosts::HostTexts& texts) {
+        texts_ = &texts;
+        painter_.setTexts(texts);
+    }
 
     // While the terminal is too small to show the PC screen whole the course is held: its
     // clock stands still (and with it every wait, animation and tone) and goes on from the
@@ -101,6 +104,7 @@ class TerminalHost : public platform::HostHooks {
     std::string startError_;
     InputDecoder decoder_;
     const bool* foreignEdition_ = nullptr;
+    const hosts::HostTexts* texts_ = &hosts::hostTexts("us");
     hosts::KeyFeeder feeder_{keyboard_};
     int64_t heldUs_ = 0;       // real time the course has been held in all
     int64_t holdStartUs_ = -1; // real time the present hold began; -1 when not held
