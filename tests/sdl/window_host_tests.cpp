@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -94,6 +95,32 @@ TEST(WindowHost, ShiftInsertPastesTheClipboardAtThePrompt) {
     std::string screen;
     for (int r = 1; r <= 25; ++r) {
         found = found || rig.line(r).find("A>" + text) != std::string::npos;
+        screen += rig.line(r) + "\n";
+    }
+    EXPECT_TRUE(found) << screen;
+}
+
+// Caps Lock and the sharp s on a German desktop: the window's text input gets the capital
+// sharp s, which the PC's characters lack; the prompt shows the sharp s.
+TEST(WindowHost, CapsLockAndTheSharpSTypeTheSharpS) {
+    DosRig rig;
+    runPageInWindow(rig, 18, 1.5, [] {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = SDL_SCANCODE_MINUS;
+        e.key.keysym.mod = KMOD_CAPS;
+        SDL_PushEvent(&e);
+        SDL_Event text{};
+        text.type = SDL_TEXTINPUT;
+        std::snprintf(text.text.text, sizeof text.text.text, "%s", "\xE1\xBA\x9E");
+        SDL_PushEvent(&text);
+        e.type = SDL_KEYUP;
+        SDL_PushEvent(&e);
+    });
+    bool found = false;
+    std::string screen;
+    for (int r = 1; r <= 25; ++r) {
+        found = found || rig.line(r).find("A>\xE1") != std::string::npos;
         screen += rig.line(r) + "\n";
     }
     EXPECT_TRUE(found) << screen;

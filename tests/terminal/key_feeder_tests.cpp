@@ -251,5 +251,62 @@ TEST(StandInChords, TheTerminalHostTurnsTheCtrlAltDelPage) {
     close(slave);
 }
 
+// A legacy terminal sends letters as characters and tells no lock state: Ctrl+] c switches the
+// course's Caps Lock, and the letters typed after it follow it, umlauts too, in either
+// edition's layout; the sharp s, which has no capital on the PC, stays.
+TEST(CapsLockStandIn, LettersTypedAsCharactersFollowTheCoursesCapsLock) {
+    struct Case {
+        bool germanLayout;
+        std::string typed;
+        std::string shown; // CP437 as the screen holds it
+    };
+    const Case cases[] = {
+        {false, "\x1d" "cab\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f" "1\x1d" "cab",
+         "AB\x8e\x99\x9a\xe1" "1ab"},
+        {true, "\x1d" "cyz\xc3\xbc\xc3\x9c" "\x1d" "cyz\xc3\xbc", "YZ\x9a\x81yz\x81"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.germanLayout ? "German layout" : "US layout");
+        int master = -1, slave = -1;
+        winsize ws{};
+        ws.ws_col = 80;
+        ws.ws_row = 25;
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+        {
+            DosRig rig;
+            rig.course.st.currentPage = 18; // the prompt opens
+            TerminalHost terminal(rig.comp.keyboard, slave, slave);
+            const bool german = c.germanLayout;
+            terminal.followEdition(&german);
+            ASSERT_TRUE(terminal.start()) << terminal.startError();
+            RealTimeHost host(terminal);
+            rig.pc.setHost(&host);
+            rig.pc.poll();
+            host.stopUs = rig.pc.nowUs() + 1'500'000;
+            ASSERT_EQ(write(master, "\x1b[?62c", 6), 6); // no keyboard protocol
+            host.inputUs = rig.pc.nowUs() + 300'000;
+            const std::string typed = c.typed;
+            host.input = [master, typed] {
+                (void)!write(master, typed.data(), typed.size());
+            };
+            try {
+                rig.dos->runPage();
+            } catch (const platform::QuitRequested&) {
+            }
+            rig.pc.setHost(&rig.host);
+            terminal.stop();
+            std::string screen;
+            bool found = false;
+            for (int r = 1; r <= 25; ++r) {
+                found = found || rig.line(r).find("A>" + c.shown) != std::string::npos;
+                screen += rig.line(r) + "\n";
+            }
+            EXPECT_TRUE(found) << screen;
+        }
+        close(master);
+        close(slave);
+    }
+}
+
 } // namespace
 } // namespace pcp::terminal

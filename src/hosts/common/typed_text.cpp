@@ -47,7 +47,47 @@ void stroke(std::vector<platform::KeyEvent>& out, uint8_t scan, int16_t characte
     out.push_back(release);
 }
 
+// The code page's letters with both cases, small and capital.
+constexpr std::array<std::array<uint8_t, 2>, 8> casePairs = {{
+    {0x87, 0x80}, // ç Ç
+    {0x81, 0x9A}, // ü Ü
+    {0x82, 0x90}, // é É
+    {0x84, 0x8E}, // ä Ä
+    {0x86, 0x8F}, // å Å
+    {0x91, 0x92}, // æ Æ
+    {0x94, 0x99}, // ö Ö
+    {0xA4, 0xA5}, // ñ Ñ
+}};
+
+uint8_t otherCase(uint8_t c) {
+    if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 32);
+    if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c + 32);
+    for (const auto& pair : casePairs) {
+        if (c == pair[0]) return pair[1];
+        if (c == pair[1]) return pair[0];
+    }
+    return c;
+}
+
 } // namespace
+
+std::optional<uint8_t> typedCharacter(char32_t c) {
+    constexpr char32_t capitalSharpS = 0x1E9E;
+    if (c == capitalSharpS) c = 0xDF;
+    return platform::unicodeToCp437(c);
+}
+
+uint8_t withCourseCapsLock(uint8_t cp437, bool typedWithCapsLock, bool courseCapsLock) {
+    return typedWithCapsLock == courseCapsLock ? cp437 : otherCase(cp437);
+}
+
+void applyCourseCapsLock(platform::KeyEvent& event, bool typedWithCapsLock, bool courseCapsLock) {
+    using Type = platform::KeyEvent::Type;
+    if (event.type != Type::press && event.type != Type::character) return;
+    if (event.character < 0 || event.character > 0xFF) return;
+    event.character = withCourseCapsLock(static_cast<uint8_t>(event.character), typedWithCapsLock,
+                                         courseCapsLock);
+}
 
 uint8_t usLayoutScanCode(uint8_t ascii) {
     if (ascii < 0x20 || ascii > 0x7E) return 0;
@@ -83,7 +123,7 @@ std::vector<platform::KeyEvent> keysTypingText(std::string_view utf8, std::size_
         } else if (c >= 0x20 && c <= 0x7E) {
             stroke(out, usLayoutScanCode(static_cast<uint8_t>(c)), static_cast<int16_t>(c));
         } else if (c >= 0x80) {
-            if (const auto byte = platform::unicodeToCp437(c)) stroke(out, 0, *byte);
+            if (const auto byte = typedCharacter(c)) stroke(out, 0, *byte);
         }
         afterCr = cr;
     }

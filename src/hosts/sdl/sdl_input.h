@@ -41,7 +41,7 @@ class InputTranslator {
     void press(uint8_t scan, bool extended, int16_t character = platform::KeyEvent::fromLayout,
                bool repeat = false);
     void release(uint8_t scan, bool extended);
-    void typeText(std::string_view utf8, bool first);
+    void typeText(std::string_view utf8, bool first, bool typedWithCapsLock);
     void prefixed(int scancode);
     void sendLocks();
 

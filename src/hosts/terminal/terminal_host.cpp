@@ -11,7 +11,9 @@
 
 #include <utility>
 
+#include "hosts/common/typed_text.h"
 #include "hosts/terminal/terminal_session.h"
+#include "platform/bios.h"
 
 namespace pcp::terminal {
 
@@ -154,7 +156,7 @@ void TerminalHost::poll(platform::Pc& pc) {
     }
     input = readInput(now) || input;
     decoder_.expire(now);
-    deliver(pc.nowUs());
+    deliver(pc);
     if (!courseHeld()) feeder_.poll(pc);
     if (feeder_.takePasteCut()) notice(std::string(texts_->pasteCut));
     if ((queriesPending_ || flagsConfirmationDue_) && now - queriesSentUs_ >= queryTimeoutUs)
@@ -186,8 +188,9 @@ bool TerminalHost::readInput(int64_t nowUs) {
     return any;
 }
 
-void TerminalHost::deliver(int64_t courseNowUs) {
-    for (const DecodedInput& input : decoder_.take()) {
+void TerminalHost::deliver(platform::Pc& pc) {
+    const int64_t courseNowUs = pc.nowUs();
+    for (DecodedInput& input : decoder_.take()) {
         switch (input.kind) {
         case DecodedInput::Kind::quit:
             throw platform::QuitRequested();
@@ -197,7 +200,16 @@ void TerminalHost::deliver(int64_t courseNowUs) {
             break;
         case DecodedInput::Kind::key:
             // While the course is held keys are not delivered: nobody could see them act.
-            if (!courseHeld()) feeder_.key(input.event, input.origin, courseNowUs);
+            if (courseHeld()) break;
+            // Letters typed as text follow the course's Caps Lock (a legacy terminal tells no
+            // lock state, so Ctrl+] c is the only Caps Lock the course knows of there). The
+            // lock events before them have reached the handler already: its flag is current.
+            if (input.origin == hosts::KeyOrigin::typed)
+                hosts::applyCourseCapsLock(
+                    input.event,
+                    decoder_.lockStatesReported() && (decoder_.locks() & platform::kbflag::capsLock),
+                    (pc.bios.keyboardFlags & platform::kbflag::capsLock) != 0);
+            feeder_.key(input.event, input.origin, courseNowUs);
             break;
         case DecodedInput::Kind::keyboardFlags:
         case DecodedInput::Kind::deviceAttributes:

@@ -91,7 +91,7 @@ class TerminalHost : public platform::HostHooks {
     void updateHold(int64_t realUs);
     void measure();
     bool readInput(int64_t nowUs);
-    void deliver(int64_t courseNowUs);
+    void deliver(platform::Pc& pc);
     void answer(const DecodedInput& input);
     void drainAnswers();
     void present(platform::Pc& pc, int64_t nowUs);
