@@ -169,20 +169,6 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // A script is read and checked before anything starts.
-    pcp::hosts::Script script;
-    if (options.host == HostChoice::headless) {
-        std::string text;
-        if (!readCommandLineFile(options.script, maxScriptBytes, text, error)) {
-            std::cerr << "pcprimer: script " << options.script << ": " << error << "\n";
-            return 2;
-        }
-        if (!pcp::hosts::parseScript(text, script, error)) {
-            std::cerr << "pcprimer: " << options.script << ": " << error << "\n";
-            return 2;
-        }
-    }
-
     std::unique_ptr<pcp::render::Font> font;
     if (options.font) {
         std::string bytes;
@@ -228,6 +214,24 @@ int main(int argc, char** argv) {
                   << "\n";
         return 1;
     }
+    // A script is read and checked before anything starts.
+    pcp::hosts::Script script;
+    if (options.host == HostChoice::headless) {
+        std::string text;
+        if (!readCommandLineFile(options.script, maxScriptBytes, text, error)) {
+            std::cerr << "pcprimer: script " << options.script << ": " << error << "\n";
+            return 2;
+        }
+        // Typed on the keyboard of the edition in effect, as the terminal types.
+        const pcp::hosts::ScriptLayout layout = hostEdition == "de"
+                                                    ? pcp::hosts::ScriptLayout::german
+                                                    : pcp::hosts::ScriptLayout::us;
+        if (!pcp::hosts::parseScript(text, script, error, layout)) {
+            std::cerr << "pcprimer: " << options.script << ": " << error << "\n";
+            return 2;
+        }
+    }
+
     pcp::hosts::DirectoryFileStore files(*dataDir);
 
     pcp::platform::Pc pc;

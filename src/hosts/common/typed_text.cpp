@@ -71,6 +71,46 @@ uint8_t otherCase(uint8_t c) {
 
 } // namespace
 
+std::optional<LayoutStroke> germanLayoutStroke(uint8_t c) {
+    // Shifted and AltGr characters of the German keyboard's ASCII; the rest is typed plain.
+    constexpr std::string_view shifted = "!\"$%&'()*/:;=>?_`";
+    constexpr std::string_view altGr = "@[\\]{|}~";
+    if (c >= 0x20 && c <= 0x7E) {
+        const char ch = static_cast<char>(c);
+        LayoutStroke k;
+        k.scan = germanLayoutScanCode(c);
+        k.shift = (ch >= 'A' && ch <= 'Z') || shifted.find(ch) != std::string_view::npos;
+        k.altGr = altGr.find(ch) != std::string_view::npos;
+        return k;
+    }
+    switch (c) {
+    case 0x84: // ä
+        return LayoutStroke{40, false, false};
+    case 0x8E: // Ä
+        return LayoutStroke{40, true, false};
+    case 0x94: // ö
+        return LayoutStroke{39, false, false};
+    case 0x99: // Ö
+        return LayoutStroke{39, true, false};
+    case 0x81: // ü
+        return LayoutStroke{26, false, false};
+    case 0x9A: // Ü
+        return LayoutStroke{26, true, false};
+    case 0xE1: // ß
+        return LayoutStroke{12, false, false};
+    case 0x15: // §
+        return LayoutStroke{4, true, false};
+    case 0xF8: // °
+        return LayoutStroke{41, true, false};
+    case 0xFD: // ²
+        return LayoutStroke{3, false, true};
+    case 0xE6: // µ
+        return LayoutStroke{50, false, true};
+    default:
+        return std::nullopt;
+    }
+}
+
 std::optional<uint8_t> typedCharacter(char32_t c) {
     constexpr char32_t capitalSharpS = 0x1E9E;
     if (c == capitalSharpS) c = 0xDF;

@@ -21,6 +21,15 @@ uint8_t usLayoutScanCode(uint8_t ascii);
 // AltGr characters on the key that has them).
 uint8_t germanLayoutScanCode(uint8_t ascii);
 
+// How a character is typed on the German keyboard: its key, and whether Shift or AltGr is held
+// for it. nullopt for a character the keyboard has no key for. Characters are CP437 bytes.
+struct LayoutStroke {
+    uint8_t scan = 0;
+    bool shift = false;
+    bool altGr = false;
+};
+std::optional<LayoutStroke> germanLayoutStroke(uint8_t cp437);
+
 // A character a host received as text, in the code page: the capital sharp s (U+1E9E, which a
 // desktop gives for Caps Lock and the sharp s, and which the code page lacks) is the sharp s,
 // as the PC's German keyboard left it under Caps Lock. nullopt for a character the code page
