@@ -148,6 +148,22 @@ TEST(InputTranslator, PrefixLettersSendTheKeysADesktopKeeps) {
     EXPECT_TRUE(t.takeQuit()) << "Ctrl+] q quits";
 }
 
+// On a German keyboard ] is AltGr+9: Ctrl+AltGr+9 (which types no text) is the prefix too,
+// while AltGr+9 reported with Ctrl, as some systems report AltGr, still types the ].
+TEST(InputTranslator, CtrlAltGrNineIsThePrefixOnAGermanKeyboard) {
+    InputTranslator t = synced();
+    t.keyDown(SDL_SCANCODE_9, KMOD_LCTRL | KMOD_MODE, false, "");
+    t.keyDown(SDL_SCANCODE_C, KMOD_NONE, false, "c");
+    auto p = presses(t.takeEvents());
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].scan, scan::capsLock);
+    t.keyDown(SDL_SCANCODE_9, KMOD_LCTRL | KMOD_RALT, false, "]");
+    auto events = t.takeEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].type, KeyEvent::Type::character);
+    EXPECT_EQ(events[1].character, ']');
+}
+
 TEST(InputTranslator, LockStatesFromSdlAndThePrefix) {
     InputTranslator t;
     t.locks(KMOD_NUM);

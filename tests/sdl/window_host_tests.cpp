@@ -134,9 +134,11 @@ TEST(WindowHost, TheTitleSpeaksTheEditionsLanguage) {
         std::vector<std::string> words;
     };
     for (const Case& c :
-         {Case{"us", {"PgDn next", "Ctrl+Q quit", "Ctrl+] then", "d Ctrl+Alt+Del", "p PrtSc"}},
-          Case{"de", {"Bild\u2193 weiter", "Strg+Q Ende", "Strg+] dann", "d Strg+Alt+Entf",
-                      "l/r Umschalt", "b Untbr", "p Druck"}}}) {
+         {Case{"us", {"PgDn next", "Ctrl+Q quit", "Ctrl+] then", "c Caps Lock", "s Scroll Lock",
+                      "d Ctrl+Alt+Del", "p Shift+PrtSc"}},
+          Case{"de", {"Bild\u2193 weiter", "Strg+Q Ende", "Strg+] (Strg+Alt Gr+9), dann",
+                      "c Feststelltaste", "d Strg+Alt+Entf", "l/r Umschalttaste", "b Untbr",
+                      "p Druck"}}}) {
         DosRig rig;
         SdlHost window(rig.comp.keyboard, nullptr, nullptr);
         window.setTexts(pcp::hosts::hostTexts(c.edition));

@@ -358,33 +358,43 @@ TEST(TerminalHost, APasteCutAtItsCapIsTold) {
 }
 
 // The line under the screen and the request to enlarge speak the edition's language: the
-// long hint where it fits, the short one on an 80-column terminal, and each names every
-// Ctrl+] letter.
+// long hint where it fits, the short one's lines on an 80-column terminal (as many as there
+// are rows under the screen), and together they name every Ctrl+] letter with the key it
+// stands for, in the names the lessons use.
 TEST(TerminalHost, TheHintLineAndTheEnlargeRequestFollowTheEdition) {
     struct Case {
         const char* edition;
         int columns, rows;
-        std::string shown, notShown;
+        std::vector<std::string> shown;
+        std::string notShown;
     };
+    const std::string us1 =
+        "Ctrl+] then c Caps Lock, n Num Lock, s Scroll Lock, l/r Shift, t Ctrl, a Alt";
+    const std::string us2 = "Ctrl+] then d Ctrl+Alt+Del, b Ctrl+Break, p Shift+PrtSc, z suspend";
+    const std::string de1 =
+        "Strg+] (Strg+Alt Gr+9), dann c Feststelltaste, n Num, s Rollen, t Strg, a Alt";
+    const std::string de2 =
+        "Strg+], dann l/r Umschalttaste, d Strg+Alt+Entf, b Untbr, p Druck, z anhalten";
     const Case cases[] = {
-        {"us", 80, 26,
-         "Ctrl+] c n s locks l r Shift t Ctrl a Alt d Ctrl+Alt+Del b Brk p PrtSc z suspend", "Strg"},
-        {"de", 80, 26,
-         "Strg+] c n s Fest. l r Umsch t Strg a Alt d Strg+Alt+Entf b Untbr p Druck z Halt",
-         "Ctrl"},
-        {"us", 200, 30, "PgDn next  PgUp back  Esc menu  Ctrl+S sound  Ctrl+Q quit  Ctrl+] then",
+        {"us", 80, 26, {us1}, us2},
+        {"de", 80, 26, {de1}, "Ctrl"},
+        {"us", 80, 27, {us1, us2}, "Strg"},
+        {"de", 80, 28, {de1, de2}, "Ctrl"},
+        {"us", 160, 26, {us1 + "   " + us2}, "Strg"},
+        {"us", 200, 30, {"PgDn next  PgUp back  Esc menu  Ctrl+S sound  Ctrl+Q quit  Ctrl+] then"},
          "Strg"},
-        {"de", 200, 30,
-         "Bild\u2193 weiter  Bild\u2191 zur\u00fcck  Esc Men\u00fc  Strg+S Ton  Strg+Q Ende  "
-         "Strg+] dann c/n/s Feststell/Num/Rollen, l/r Umschalt, t Strg, a Alt, d Strg+Alt+Entf, "
-         "b Untbr, p Druck, z anhalten",
+        {"de", 240, 30,
+         {"Bild\u2193 weiter  Bild\u2191 zur\u00fcck  Esc Men\u00fc  Strg+S Ton  Strg+Q Ende  "
+          "Strg+] (Strg+Alt Gr+9), dann c Feststelltaste, n Num, s Rollen, l/r Umschalttaste, "
+          "t Strg, a Alt, d Strg+Alt+Entf, b Untbr, p Druck, z anhalten"},
          "Ctrl"},
-        {"us", 60, 20, "Please make the terminal at least 80 x 25.", "Bitte"},
-        {"de", 60, 20, "Bitte das Terminal auf mindestens 80 x 25 vergr\u00f6\u00dfern.", "Please"},
-        {"de", 60, 20, "Jetzt ist es 60 x 20 gro\u00df.", "It is"},
+        {"us", 60, 20, {"Please make the terminal at least 80 x 25."}, "Bitte"},
+        {"de", 60, 20, {"Bitte das Terminal auf mindestens 80 x 25 vergr\u00f6\u00dfern."}, "Please"},
+        {"de", 60, 20, {"Jetzt ist es 60 x 20 gro\u00df."}, "It is"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.edition) + " " + std::to_string(c.columns));
+        SCOPED_TRACE(std::string(c.edition) + " " + std::to_string(c.columns) + "x" +
+                     std::to_string(c.rows));
         PseudoTerminal pty(c.columns, c.rows);
         ASSERT_TRUE(pty.ok);
         RecordingSink sink;
@@ -392,21 +402,70 @@ TEST(TerminalHost, TheHintLineAndTheEnlargeRequestFollowTheEdition) {
         host.setTexts(hosts::hostTexts(c.edition));
         ASSERT_TRUE(host.start()) << host.startError();
         platform::Pc pc;
+        // What the screen shows, without the title (which names every key anyway).
+        const std::string title = "\x1b]2;" + host.title() + "\x07";
         std::string out;
         pollUntil(host, pc, [&] {
             out += pty.output();
-            return find(out, c.shown) != std::string::npos;
+            for (std::size_t at = find(out, title); at != std::string::npos; at = find(out, title))
+                out.erase(at, title.size());
+            return find(out, c.shown.back()) != std::string::npos;
         });
-        EXPECT_NE(find(out, c.shown), std::string::npos) << out;
+        for (const std::string& line : c.shown)
+            EXPECT_NE(find(out, line), std::string::npos) << line << " in " << out;
         EXPECT_EQ(find(out, c.notShown), std::string::npos);
         host.stop();
     }
     for (const char* edition : {"us", "de"}) {
-        const std::string_view hint = hosts::hostTexts(edition).shortKeyHint;
-        EXPECT_LE(hosts::textColumns(hint), 80) << edition;
-        for (const char* letter : {" c ", " n ", " s ", " l ", " r ", " t ", " a ", " d ", " b ",
-                                   " p ", " z "})
-            EXPECT_NE(hint.find(letter), std::string_view::npos) << edition << letter;
+        const hosts::HostTexts& texts = hosts::hostTexts(edition);
+        std::string_view rest = texts.shortKeyHint;
+        while (!rest.empty()) {
+            const std::size_t end = std::min(rest.find('\n'), rest.size());
+            EXPECT_LE(hosts::textColumns(rest.substr(0, end)), 80) << edition;
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+        }
+        for (const std::string_view hint : {texts.shortKeyHint, texts.keyHint, texts.terminalTitle})
+            for (const char* letter : {" c ", " n ", " s ", " l/r ", " t ", " a ", " d ", " b ",
+                                       " p ", " z "})
+                EXPECT_NE(hint.find(letter), std::string_view::npos) << edition << letter;
+    }
+    for (const std::string_view german :
+         {hosts::hostTexts("de").shortKeyHint, hosts::hostTexts("de").keyHint,
+          hosts::hostTexts("de").terminalTitle, hosts::hostTexts("de").windowTitle}) {
+        for (const char* name : {"Strg+Alt Gr+9", "Feststelltaste", "Umschalttaste"})
+            EXPECT_NE(german.find(name), std::string_view::npos) << name << " in " << german;
+    }
+}
+
+// The terminal's title names the keys too: a terminal of 25 rows has no line for the hint
+// under the screen, and there a notice shows in the title instead. The title the user had is
+// saved on the way in and put back on the way out.
+TEST(TerminalHost, TheTitleNamesTheKeysAndTakesTheNoticeWhereNoHintRowIs) {
+    for (const int rows : {25, 30}) {
+        SCOPED_TRACE(rows);
+        PseudoTerminal pty(80, rows);
+        ASSERT_TRUE(pty.ok);
+        RecordingSink sink;
+        TerminalHost host(sink, pty.slave, pty.slave);
+        host.setTexts(hosts::hostTexts("de"));
+        ASSERT_TRUE(host.start()) << host.startError();
+        platform::Pc pc;
+        const std::string keys =
+            "\x1b]2;" + std::string(hosts::hostTexts("de").terminalTitle) + "\x07";
+        std::string out = outputUntil(pty, keys);
+        EXPECT_NE(find(out, keys), std::string::npos);
+        EXPECT_LT(find(out, "\x1b[22;0t"), find(out, keys)) << "the old title saved first";
+        pollFor(host, pc, 3);
+        host.notice("Ausdruck verloren: /x/\x1b]2;p.txt");
+        std::string after;
+        pollUntil(host, pc, [&] {
+            after += pty.output();
+            return find(after, "Ausdruck verloren") != std::string::npos;
+        });
+        const std::string noticeTitle = "\x1b]2;pcprimer \u2014 Ausdruck verloren: /x/?]2;p.txt\x07";
+        EXPECT_EQ(find(after, noticeTitle) != std::string::npos, rows == 25) << after;
+        host.stop();
+        EXPECT_NE(find(pty.output(), "\x1b[23;0t"), std::string::npos) << "the old title back";
     }
 }
 

@@ -120,17 +120,22 @@ void InputTranslator::keyDown(int scancode, uint16_t mods, bool repeat,
         if (!repeat) fullScreen_ = true;
         return;
     }
-    if (ctrl && !anyAlt && scancode == SDL_SCANCODE_RIGHTBRACKET && !repeat) {
-        prefixPending_ = true;
-        return;
-    }
-    const auto key = pcKeyForScancode(scancode);
-    if (!key) return;
     // With Ctrl or the left Alt held the handler makes the key's code itself (Alt+letter,
     // Ctrl+letter); otherwise the layout's text says what the key types. AltGr is the right
     // Alt, which some systems report with Ctrl held too: its text is the layout's third
     // character of the key (@ on Q, \ on the sharp s of a German keyboard).
     const bool altGr = (mods & (KMOD_RALT | KMOD_MODE)) != 0 && !leftAlt;
+    // The prefix: Ctrl and the key right of P, or, on a German keyboard, where ] is AltGr+9,
+    // Ctrl+AltGr+9 as the hints name it (which types no text, unlike AltGr+9 reported with
+    // Ctrl, which types the ]).
+    const bool germanPrefix =
+        ctrl && altGr && scancode == SDL_SCANCODE_9 && followingText.empty();
+    if (((ctrl && !anyAlt && scancode == SDL_SCANCODE_RIGHTBRACKET) || germanPrefix) && !repeat) {
+        prefixPending_ = true;
+        return;
+    }
+    const auto key = pcKeyForScancode(scancode);
+    if (!key) return;
     if (!followingText.empty() && ((!ctrl && !leftAlt) || altGr)) {
         press(key->scan, key->extended, KeyEvent::textFollows, repeat);
         typeText(followingText, true, (mods & KMOD_CAPS) != 0);

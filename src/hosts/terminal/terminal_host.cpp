@@ -43,6 +43,7 @@ bool TerminalHost::start() {
     measure();
     redrawDue_ = true;
     output_.write(startQueries);
+    showTitle(true);
     queriesPending_ = true;
     flagsConfirmationDue_ = false;
     queriesSentUs_ = elapsedUs();
@@ -110,8 +111,29 @@ void TerminalHost::updateHold(int64_t realUs) {
 
 void TerminalHost::notice(const std::string& line) {
     painter_.setNotice(line);
+    notice_ = line;
     noticeUntilUs_ = elapsedUs() + noticeUs;
     redrawDue_ = true;
+    showTitle();
+}
+
+std::string TerminalHost::title() const {
+    std::string text = !notice_.empty() && !painter_.hintShown()
+                           ? "pcprimer \u2014 " + notice_
+                           : std::string(texts_->terminalTitle);
+    // Nothing in it may end the title early or start a sequence of its own.
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return text;
+}
+
+void TerminalHost::showTitle(bool again) {
+    if (!started_) return;
+    const std::string text = title();
+    if (text == shownTitle_ && !again) return;
+    shownTitle_ = text;
+    // BEL ends it: the Linux console, too, ends an operating system command there.
+    output_.write("\x1b]2;" + text + "\x07");
 }
 
 void TerminalHost::measure() {
@@ -140,10 +162,12 @@ void TerminalHost::poll(platform::Pc& pc) {
     if (session::takeResumed()) {
         measure();
         painter_.invalidate();
+        showTitle(true); // the title saved and put back on the way out is the shell's again
         input = true;
     }
     if (session::takeResized()) {
         measure();
+        showTitle();
         input = true;
     }
     updateHold(now);
@@ -151,8 +175,10 @@ void TerminalHost::poll(platform::Pc& pc) {
 
     if (noticeUntilUs_ >= 0 && now >= noticeUntilUs_) {
         painter_.setNotice("");
+        notice_.clear();
         noticeUntilUs_ = -1;
         redrawDue_ = true;
+        showTitle();
     }
     input = readInput(now) || input;
     decoder_.expire(now);

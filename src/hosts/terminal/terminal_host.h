@@ -55,6 +55,9 @@ class TerminalHost : public platform::HostHooks {
         texts_ = &texts;
         painter_.setTexts(texts);
     }
+    // The terminal's title (OSC 2): the keys of the hint, or a notice where the terminal has
+    // no row under the screen for it.
+    std::string title() const;
 
     // While the terminal is too small to show the PC screen whole the course is held: its
     // clock stands still (and with it every wait, animation and tone) and goes on from the
@@ -95,6 +98,7 @@ class TerminalHost : public platform::HostHooks {
     void answer(const DecodedInput& input);
     void drainAnswers();
     void present(platform::Pc& pc, int64_t nowUs);
+    void showTitle(bool again = false);
     void waitForInput(platform::Pc& pc);
 
     platform::KeyEventSink& keyboard_;
@@ -109,6 +113,8 @@ class TerminalHost : public platform::HostHooks {
     int64_t heldUs_ = 0;       // real time the course has been held in all
     int64_t holdStartUs_ = -1; // real time the present hold began; -1 when not held
     int64_t noticeUntilUs_ = -1;
+    std::string notice_;
+    std::string shownTitle_;
     ScreenPainter painter_;
     std::chrono::steady_clock::time_point startTime_{};
     uint64_t drawnGeneration_ = 0;

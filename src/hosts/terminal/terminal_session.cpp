@@ -10,10 +10,11 @@
 
 namespace pcp::terminal::session {
 
-// Entering: alternate screen, autowrap off, cursor hidden, bracketed paste on. Leaving
-// mirrors it, and also puts back the cursor shape and the colours we changed.
-const char enterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h";
-const char leaveSequence[] = "\x1b[?2004l\x1b[0 q\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+// Entering: the window title saved (XTWINOPS 22, for the title the host sets), alternate
+// screen, autowrap off, cursor hidden, bracketed paste on. Leaving mirrors it, and also puts
+// back the cursor shape and the colours we changed.
+const char enterSequence[] = "\x1b[22;0t\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h";
+const char leaveSequence[] = "\x1b[?2004l\x1b[0 q\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l\x1b[23;0t";
 // Disambiguate, event types, alternate keys, all keys as escapes and the associated text
 // (without it a key typed with AltGr or a dead key would say only which key it was).
 const char keyboardPushSequence[] = "\x1b[>31u";
