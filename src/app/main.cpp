@@ -335,6 +335,8 @@ int main(int argc, char** argv) {
     }
 
 #if PCPRIMER_WITH_SDL
+    // Before any of SDL starts, the sound included.
+    pcp::sdl::SdlHost::keepHelperProcessesAway();
     pcp::audio::AudioOut audio;
     if (!options.noSound) {
         std::string why;

@@ -50,6 +50,12 @@ class SdlHost : public platform::HostHooks {
     }
     const std::string& title() const { return title_; }
 
+    // Keeps SDL from starting helper processes of its own, before any of SDL starts (the
+    // sound too): where no session bus runs, the D-Bus library SDL connects through would
+    // start one (dbus-launch --autolaunch), a daemon that outlives the course; and the
+    // desktop's screen saver is left alone (a course of pages to read keeps nothing awake).
+    static void keepHelperProcessesAway();
+
     // Opens the window; false with a one-line reason when it cannot.
     bool start(std::string& error);
     void stop();
