@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // pcprimer: options, the data directory, the emulated PC, the course, and the host it runs on.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -94,38 +97,55 @@ int finish(pcp::platform::Pc& pc, bool ran) {
     return ran ? 0 : 1;
 }
 
-// Files named on the command line are read whole, up to a limit: a device or pipe that never
-// ends, or a file far larger than any font or script, is refused rather than read into memory.
+// Files named on the command line are read whole, up to a limit, as the data folder's files
+// are: regular files only, opened without waiting, so that a named pipe with no writer, a
+// device, or a file far larger than any font or script is refused rather than waited on or
+// read into memory.
 constexpr std::size_t maxFontBytes = 1024 * 1024;      // 512 glyphs of 32 x 32 take 64 KB
 constexpr std::size_t maxScriptBytes = 4 * 1024 * 1024; // far beyond any script a person writes
 
 bool readCommandLineFile(const std::string& path, std::size_t maxBytes, std::string& out,
                          std::string& error) {
-    std::error_code code;
-    if (std::filesystem::is_directory(path, code)) {
-        error = "is a directory";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = errno == ENOENT ? "there is no such file" : "cannot read it";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    struct stat info {};
+    bool ok = true;
+    if (::fstat(fd, &info) != 0) {
         error = "cannot read it";
-        return false;
+        ok = false;
+    } else if (S_ISDIR(info.st_mode)) {
+        error = "is a directory";
+        ok = false;
+    } else if (!S_ISREG(info.st_mode)) {
+        error = "is not a regular file";
+        ok = false;
+    } else if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+        error = "larger than " + std::to_string(maxBytes / 1024) + " KB";
+        ok = false;
     }
     out.clear();
-    std::vector<char> chunk(64 * 1024);
-    while (in) {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        out.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
-        if (out.size() > maxBytes) {
-            error = "larger than " + std::to_string(maxBytes / 1024) + " KB";
-            return false;
+    char chunk[64 * 1024];
+    while (ok) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = "cannot read it";
+            ok = false;
+        } else if (n == 0) {
+            break;
+        } else {
+            out.append(chunk, static_cast<std::size_t>(n));
+            if (out.size() > maxBytes) { // it grew since
+                error = "larger than " + std::to_string(maxBytes / 1024) + " KB";
+                ok = false;
+            }
         }
     }
-    if (in.bad()) {
-        error = "cannot read it";
-        return false;
-    }
-    return true;
+    ::close(fd);
+    return ok;
 }
 
 } // namespace
@@ -136,8 +156,8 @@ int main(int argc, char** argv) {
     std::string error;
     const std::string printerPath = pcp::hosts::defaultPrinterPath();
     if (!pcp::app::parseOptions(args, options, error)) {
-        std::cerr << "pcprimer: " << error << "\n"
-                  << "Try 'pcprimer --help'.\n";
+        // One line, as every other fault the program reports.
+        std::cerr << "pcprimer: " << error << " (see pcprimer --help)\n";
         return 2;
     }
     if (options.help) {
@@ -147,20 +167,6 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::cout << "pcprimer " << PCPRIMER_VERSION << "\n";
         return 0;
-    }
-
-    // A script is read and checked before anything starts.
-    pcp::hosts::Script script;
-    if (options.host == HostChoice::headless) {
-        std::string text;
-        if (!readCommandLineFile(options.script, maxScriptBytes, text, error)) {
-            std::cerr << "pcprimer: script " << options.script << ": " << error << "\n";
-            return 2;
-        }
-        if (!pcp::hosts::parseScript(text, script, error)) {
-            std::cerr << "pcprimer: " << options.script << ": " << error << "\n";
-            return 2;
-        }
     }
 
     std::unique_ptr<pcp::render::Font> font;
@@ -174,7 +180,19 @@ int main(int argc, char** argv) {
         if (!pcp::render::loadPsfFont(std::vector<uint8_t>(bytes.begin(), bytes.end()), *font,
                                       error)) {
             std::cerr << "pcprimer: font " << *options.font << ": " << error << "\n";
-            return 1;
+            return 2;
+        }
+    }
+
+    // A data folder named on the command line must be there: named, like the other options'
+    // faults, before anything starts.
+    if (options.dataDir) {
+        std::error_code ec;
+        const bool exists = std::filesystem::exists(*options.dataDir, ec);
+        if (!exists || !std::filesystem::is_directory(*options.dataDir, ec)) {
+            std::cerr << "pcprimer: --data " << *options.dataDir << ": "
+                      << (exists ? "is not a folder" : "there is no such folder") << "\n";
+            return 2;
         }
     }
 
@@ -196,6 +214,24 @@ int main(int argc, char** argv) {
                   << "\n";
         return 1;
     }
+    // A script is read and checked before anything starts.
+    pcp::hosts::Script script;
+    if (options.host == HostChoice::headless) {
+        std::string text;
+        if (!readCommandLineFile(options.script, maxScriptBytes, text, error)) {
+            std::cerr << "pcprimer: script " << options.script << ": " << error << "\n";
+            return 2;
+        }
+        // Typed on the keyboard of the edition in effect, as the terminal types.
+        const pcp::hosts::ScriptLayout layout = hostEdition == "de"
+                                                    ? pcp::hosts::ScriptLayout::german
+                                                    : pcp::hosts::ScriptLayout::us;
+        if (!pcp::hosts::parseScript(text, script, error, layout)) {
+            std::cerr << "pcprimer: " << options.script << ": " << error << "\n";
+            return 2;
+        }
+    }
+
     pcp::hosts::DirectoryFileStore files(*dataDir);
 
     pcp::platform::Pc pc;
@@ -299,6 +335,8 @@ int main(int argc, char** argv) {
     }
 
 #if PCPRIMER_WITH_SDL
+    // Before any of SDL starts, the sound included.
+    pcp::sdl::SdlHost::keepHelperProcessesAway();
     pcp::audio::AudioOut audio;
     if (!options.noSound) {
         std::string why;

@@ -100,6 +100,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             platform::DateTime t;
             if (!parseClock(v, t))
                 return error = "--clock takes \"YYYY-MM-DD HH:MM:SS\", not \"" + v + "\"", false;
+            // The years the PC's clock and DOS can hold, and the course's DATE takes.
+            if (t.year < minClockYear || t.year > maxClockYear)
+                return error = "--clock takes a year from " + std::to_string(minClockYear) +
+                               " to " + std::to_string(maxClockYear) + ", not " +
+                               std::to_string(t.year),
+                       false;
             o.clock = t;
         } else if (arg == "--no-sound") {
             if (!flag(o.noSound)) return false;
@@ -148,7 +154,7 @@ std::string usageText(const std::string& printerPath) {
            "                    (LC_ALL, LC_MESSAGES, LANG), else us\n"
            "  --data DIR        the course data directory (instead of the edition's)\n"
            "  --printer DEST    where printouts go: a file, lp (the print spooler) or none\n"
-           "  --clock WHEN      the course clock's starting date and time\n"
+           "  --clock WHEN      the course clock's starting date and time (1980 to 2099)\n"
            "  --no-sound        keep the PC speaker quiet\n"
            "  --font FILE       a PSF font for the window and pictures\n"
            "  --set-host-clock  let the course's DATE and TIME set this computer's clock\n"
@@ -157,7 +163,7 @@ std::string usageText(const std::string& printerPath) {
            "of the module, Ctrl+S sound on/off, Ctrl+Q quit. In a terminal, Ctrl+] followed\n"
            "by c, n, s (Caps, Num, Scroll Lock), l, r, t, a (Shift, Ctrl, Alt alone),\n"
            "d (Ctrl+Alt+Del), b (Ctrl+Break), p (Shift+PrtSc), z (suspend, as Ctrl+Z does\n"
-           "in a shell) or q (quit).\n"
+           "in a shell) or q (quit). On a German keyboard Ctrl+] is Strg+Alt Gr+9.\n"
            "\n"
            "Printouts go to " +
            printerPath + " unless --printer says otherwise.\n";

@@ -28,6 +28,10 @@ struct Options {
     bool version = false;
 };
 
+// The years --clock takes: those the PC's clock can hold.
+inline constexpr int minClockYear = 1980;
+inline constexpr int maxClockYear = 2099;
+
 // Parses argv[1..]; false with a one-line reason on a bad command line.
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 // "YYYY-MM-DD HH:MM:SS" with a real date and time.

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,9 +20,10 @@ struct ProgramRun {
     std::string err;
 };
 
-// env: the whole environment ("NAME=value"); stdin is /dev/null.
+// env: the whole environment ("NAME=value"); stdin is /dev/null. A program still running
+// after timeoutMs is killed (status -1).
 inline ProgramRun runProgram(const std::vector<std::string>& args,
-                             const std::vector<std::string>& env) {
+                             const std::vector<std::string>& env, int timeoutMs = 20'000) {
     ProgramRun run;
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return run;
@@ -47,7 +49,7 @@ inline ProgramRun runProgram(const std::vector<std::string>& args,
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     int open = 2;
     char buffer[4096];
-    while (open > 0 && ::poll(fds, 2, 20'000) > 0) {
+    while (open > 0 && ::poll(fds, 2, timeoutMs) > 0) {
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
             const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
@@ -61,6 +63,7 @@ inline ProgramRun runProgram(const std::vector<std::string>& args,
         }
     }
     int status = 0;
+    if (open > 0) kill(child, SIGKILL); // it hangs
     waitpid(child, &status, 0);
     if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
     return run;

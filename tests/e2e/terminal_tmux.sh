@@ -68,4 +68,20 @@ printf '%s\n' "$pane" >"$out/after-quit.txt"
 [ -n "$ended" ] || fail "the program did not end with status 0 after Ctrl+Q"
 grep -q "before-course" <<<"$pane" || fail "the shell's screen did not come back"
 grep -qF "Ctrl+]" <<<"$pane" && fail "the course is still on screen"
+
+# An 80 x 25 terminal has no row under the screen for the hint: the terminal's title names
+# the keys instead.
+tmux_ kill-session -t "$session"
+tmux_ -f /dev/null new-session -d -s "$session" -x 80 -y 25 "env -i PATH=$PATH TERM=xterm-256color HOME=${HOME:-/tmp} '$program' --terminal --data '$data'" ||
+    fail "cannot start tmux at 80 x 25"
+title=""
+for _ in $(seq 1 50); do
+    sleep 0.2
+    title=$(tmux_ display-message -p -t "$session" '#{pane_title}')
+    grep -qF "Ctrl+] then c Caps Lock" <<<"$title" && break
+done
+printf '%s\n' "$title" >"$out/title-80x25.txt"
+grep -qF "Ctrl+] then c Caps Lock, n Num Lock, s Scroll Lock" <<<"$title" ||
+    fail "the title of an 80 x 25 terminal does not name the Ctrl+] keys: $title"
+tmux_ send-keys -t "$session" C-q
 echo "ok"

@@ -58,7 +58,7 @@ if ! grep -qF '_NET_WM_NAME(UTF8_STRING) = "pcprimer — PgDn next' "$OUT/xprop.
     echo "FAIL ($OUT/xprop.txt): no UTF-8 title"
     failures=$((failures + 1))
 fi
-if ! grep -F '_NET_WM_NAME' "$OUT/xprop.txt" | grep -qF 'Ctrl+] then c/n/s locks'; then
+if ! grep -F '_NET_WM_NAME' "$OUT/xprop.txt" | grep -qF 'Ctrl+] then c Caps Lock, n Num Lock, s Scroll Lock'; then
     echo "FAIL ($OUT/xprop.txt): the title does not name the Ctrl+] keys"
     failures=$((failures + 1))
 fi

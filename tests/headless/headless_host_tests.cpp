@@ -312,5 +312,35 @@ TEST(HeadlessHost, TypedTextReachesTheKeyBufferThroughTheHandler) {
     EXPECT_EQ(typed, "Hi, \"PC\"!");
 }
 
+// The German edition's `type` presses each character's key on the German keyboard, with Shift
+// or AltGr (the right Alt) where that keyboard needs them, and the course receives the
+// character with that key's scan code, as a German PC's keyboard driver gives it.
+TEST(HeadlessHost, TypeOnTheGermanKeyboardGivesTheGermanKeysAndCharacters) {
+    platform::Pc pc;
+    components::KeyboardHandler handler(pc);
+    std::ostringstream out;
+    Script script;
+    std::string error;
+    ASSERT_TRUE(parseScript("type Gr\u00fc\u00dfe zY@\u00c4\\\n", script, error, ScriptLayout::german))
+        << error;
+    HeadlessHost host(std::move(script), out, handler, nullptr, &handler);
+    pc.setHost(&host);
+    std::vector<uint16_t> words;
+    try {
+        for (int i = 0; i < 100'000; ++i)
+            if (uint16_t w = 0; pc.bios.keyBuffer.pop(w) && (w & 0xFF) != 0)
+                words.push_back(w);
+            else
+                pc.poll();
+    } catch (const platform::QuitRequested&) {
+    }
+    pc.setHost(nullptr);
+    const std::vector<uint16_t> expected = {
+        34 << 8 | 'G', 19 << 8 | 'r', 26 << 8 | 0x81, 12 << 8 | 0xE1, 18 << 8 | 'e',
+        57 << 8 | ' ', 21 << 8 | 'z', 44 << 8 | 'Y', 16 << 8 | '@', 40 << 8 | 0x8E,
+        12 << 8 | '\\'};
+    EXPECT_EQ(words, expected);
+}
+
 } // namespace
 } // namespace pcp::hosts

@@ -152,5 +152,44 @@ TEST(UsLayout, ShiftOnlyWhereTheLayoutNeedsIt) {
         EXPECT_FALSE(usLayoutKey(c).has_value()) << unsigned(c);
 }
 
+TEST(GermanLayout, EachCharacterOnTheKeyThatBearsIt) {
+    struct Case {
+        char32_t c;
+        uint8_t scan;
+        bool shift;
+        bool altGr;
+        int character; // CP437
+    };
+    const Case cases[] = {
+        {'z', 21, false, false, 'z'},   {'Y', 44, true, false, 'Y'},   {'-', 53, false, false, '-'},
+        {'_', 53, true, false, '_'},    {'/', 8, true, false, '/'},    {'@', 16, false, true, '@'},
+        {'\\', 12, false, true, '\\'}, {'{', 8, false, true, '{'},    {']', 10, false, true, ']'},
+        {'|', 86, false, true, '|'},    {'<', 86, false, false, '<'},  {'>', 86, true, false, '>'},
+        {'#', 43, false, false, '#'},   {'\'', 43, true, false, '\''}, {'+', 27, false, false, '+'},
+        {'~', 27, false, true, '~'},    {'"', 3, true, false, '"'},    {'=', 11, true, false, '='},
+        {0xFC, 26, false, false, 0x81}, {0xDC, 26, true, false, 0x9A}, {0xF6, 39, false, false, 0x94},
+        {0xC4, 40, true, false, 0x8E},  {0xDF, 12, false, false, 0xE1}, {0xA7, 4, true, false, 0x15},
+        {0xB5, 50, false, true, 0xE6},  {' ', 57, false, false, ' '},
+    };
+    for (const Case& c : cases) {
+        const auto typed = germanLayoutKey(c.c);
+        ASSERT_TRUE(typed.has_value()) << unsigned(c.c);
+        EXPECT_EQ(typed->key.scan, c.scan) << unsigned(c.c);
+        EXPECT_EQ(typed->shift, c.shift) << unsigned(c.c);
+        EXPECT_EQ(typed->altGr, c.altGr) << unsigned(c.c);
+        EXPECT_EQ(typed->character, c.character) << unsigned(c.c);
+    }
+    for (char32_t c : {char32_t(0xE9), char32_t(0x7F), char32_t('\n'), char32_t(0x20AC)})
+        EXPECT_FALSE(germanLayoutKey(c).has_value()) << unsigned(c);
+    // The script says which keyboard a character is missing from.
+    Script script;
+    std::string error;
+    EXPECT_TRUE(parseScript("type Gr\u00fc\u00dfe\n", script, error, ScriptLayout::german)) << error;
+    EXPECT_FALSE(parseScript("type Gr\u00fc\u00dfe\n", script, error, ScriptLayout::us));
+    EXPECT_EQ(error, "script line 1: cannot type '\u00fc' on a US keyboard");
+    EXPECT_FALSE(parseScript("type caf\u00e9\n", script, error, ScriptLayout::german));
+    EXPECT_EQ(error, "script line 1: cannot type '\u00e9' on a German keyboard");
+}
+
 } // namespace
 } // namespace pcp::hosts

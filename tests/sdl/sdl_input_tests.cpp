@@ -148,6 +148,22 @@ TEST(InputTranslator, PrefixLettersSendTheKeysADesktopKeeps) {
     EXPECT_TRUE(t.takeQuit()) << "Ctrl+] q quits";
 }
 
+// On a German keyboard ] is AltGr+9: Ctrl+AltGr+9 (which types no text) is the prefix too,
+// while AltGr+9 reported with Ctrl, as some systems report AltGr, still types the ].
+TEST(InputTranslator, CtrlAltGrNineIsThePrefixOnAGermanKeyboard) {
+    InputTranslator t = synced();
+    t.keyDown(SDL_SCANCODE_9, KMOD_LCTRL | KMOD_MODE, false, "");
+    t.keyDown(SDL_SCANCODE_C, KMOD_NONE, false, "c");
+    auto p = presses(t.takeEvents());
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].scan, scan::capsLock);
+    t.keyDown(SDL_SCANCODE_9, KMOD_LCTRL | KMOD_RALT, false, "]");
+    auto events = t.takeEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].type, KeyEvent::Type::character);
+    EXPECT_EQ(events[1].character, ']');
+}
+
 TEST(InputTranslator, LockStatesFromSdlAndThePrefix) {
     InputTranslator t;
     t.locks(KMOD_NUM);
@@ -222,6 +238,11 @@ TEST(InputTranslator, AGermanLayoutTypesWhatItsKeysSay) {
         {"µ", SDL_SCANCODE_M, altGrX11, "\xC2\xB5", SDL_SCANCODE_RALT, 0xE6, 50},
         {"\\ with Ctrl", SDL_SCANCODE_MINUS, altGrCtrl, "\\", SDL_SCANCODE_RALT, '\\', scan::minus},
         {"{ with Ctrl", SDL_SCANCODE_7, altGrCtrl, "{", SDL_SCANCODE_RALT, '{', 8},
+        // Caps Lock on the sharp s: X gives the capital sharp s, which the PC lacks; the PC's
+        // German keyboard left the sharp s as it was.
+        {"\u1E9E", SDL_SCANCODE_MINUS, KMOD_CAPS, "\xE1\xBA\x9E", 0, 0xE1, scan::minus},
+        {"\u1E9E with Shift", SDL_SCANCODE_MINUS, KMOD_CAPS | KMOD_LSHIFT, "\xE1\xBA\x9E",
+         SDL_SCANCODE_LSHIFT, 0xE1, scan::minus},
         {"€", SDL_SCANCODE_E, altGrX11, "\xE2\x82\xAC", SDL_SCANCODE_RALT, -1, 0},
         {"€ with Ctrl", SDL_SCANCODE_E, altGrCtrl, "\xE2\x82\xAC", SDL_SCANCODE_RALT, -1, 0},
     };
@@ -250,6 +271,37 @@ TEST(InputTranslator, AGermanLayoutTypesWhatItsKeysSay) {
         EXPECT_EQ(typed[0] & 0xFF, c.expected) << c.name;
         EXPECT_EQ(typed[0] >> 8, c.expectedScan) << c.name;
     }
+}
+
+// Ctrl+] c switches the course's Caps Lock where the desktop's stays as it was: the text SDL
+// sends for a letter then changes case, umlauts too; keys without a case stay.
+TEST(InputTranslator, TheStandInCapsLockAppliesToTheDesktopsText) {
+    platform::Pc pc;
+    components::KeyboardHandler handler(pc);
+    InputTranslator t = synced();
+    const auto typeKey = [&](int scancode, uint16_t mods, const char* text) {
+        t.keyDown(scancode, mods, false, text);
+        t.keyUp(scancode);
+    };
+    typeKey(SDL_SCANCODE_A, KMOD_NONE, "a");
+    t.keyDown(SDL_SCANCODE_RIGHTBRACKET, KMOD_LCTRL, false, "");
+    t.keyDown(SDL_SCANCODE_C, KMOD_NONE, false, "c");
+    typeKey(SDL_SCANCODE_A, KMOD_NONE, "a");
+    typeKey(SDL_SCANCODE_SEMICOLON, KMOD_NONE, "\xC3\xB6");
+    typeKey(SDL_SCANCODE_MINUS, KMOD_NONE, "\xC3\x9F");
+    typeKey(SDL_SCANCODE_1, KMOD_NONE, "1");
+    typeKey(SDL_SCANCODE_B, KMOD_LSHIFT, "B"); // Shift with Caps Lock: small, as on the PC
+    t.text("\xC3\xBC");                       // an input method's text
+    // The desktop's own Caps Lock switched on as well: the two cancel out.
+    typeKey(SDL_SCANCODE_CAPSLOCK, KMOD_CAPS, "");
+    typeKey(SDL_SCANCODE_A, KMOD_CAPS, "A");
+    for (const KeyEvent& e : t.takeEvents())
+        handler.keyEvent(e);
+    EXPECT_EQ(pc.bios.keyboardFlags & platform::kbflag::capsLock, 0);
+    std::string typed;
+    for (uint16_t word = 0; pc.bios.keyBuffer.pop(word);)
+        if ((word & 0xFF) != 0) typed += static_cast<char>(word & 0xFF);
+    EXPECT_EQ(typed, "aA\x99\xe1" "1b\x9a" "a");
 }
 
 } // namespace

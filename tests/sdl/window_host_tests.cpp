@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -99,6 +100,32 @@ TEST(WindowHost, ShiftInsertPastesTheClipboardAtThePrompt) {
     EXPECT_TRUE(found) << screen;
 }
 
+// Caps Lock and the sharp s on a German desktop: the window's text input gets the capital
+// sharp s, which the PC's characters lack; the prompt shows the sharp s.
+TEST(WindowHost, CapsLockAndTheSharpSTypeTheSharpS) {
+    DosRig rig;
+    runPageInWindow(rig, 18, 1.5, [] {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = SDL_SCANCODE_MINUS;
+        e.key.keysym.mod = KMOD_CAPS;
+        SDL_PushEvent(&e);
+        SDL_Event text{};
+        text.type = SDL_TEXTINPUT;
+        std::snprintf(text.text.text, sizeof text.text.text, "%s", "\xE1\xBA\x9E");
+        SDL_PushEvent(&text);
+        e.type = SDL_KEYUP;
+        SDL_PushEvent(&e);
+    });
+    bool found = false;
+    std::string screen;
+    for (int r = 1; r <= 25; ++r) {
+        found = found || rig.line(r).find("A>\xE1") != std::string::npos;
+        screen += rig.line(r) + "\n";
+    }
+    EXPECT_TRUE(found) << screen;
+}
+
 // The title names the Ctrl+] keys in the edition's own key names.
 TEST(WindowHost, TheTitleSpeaksTheEditionsLanguage) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -107,9 +134,11 @@ TEST(WindowHost, TheTitleSpeaksTheEditionsLanguage) {
         std::vector<std::string> words;
     };
     for (const Case& c :
-         {Case{"us", {"PgDn next", "Ctrl+Q quit", "Ctrl+] then", "d Ctrl+Alt+Del", "p PrtSc"}},
-          Case{"de", {"Bild\u2193 weiter", "Strg+Q Ende", "Strg+] dann", "d Strg+Alt+Entf",
-                      "l/r Umschalt", "b Untbr", "p Druck"}}}) {
+         {Case{"us", {"PgDn next", "Ctrl+Q quit", "Ctrl+] then", "c Caps Lock", "s Scroll Lock",
+                      "d Ctrl+Alt+Del", "p Shift+PrtSc"}},
+          Case{"de", {"Bild\u2193 weiter", "Strg+Q Ende", "Strg+] (Strg+Alt Gr+9), dann",
+                      "c Feststelltaste", "d Strg+Alt+Entf", "l/r Umschalttaste", "b Untbr",
+                      "p Druck"}}}) {
         DosRig rig;
         SdlHost window(rig.comp.keyboard, nullptr, nullptr);
         window.setTexts(pcp::hosts::hostTexts(c.edition));

@@ -158,6 +158,48 @@ TEST(Paste, WaitsForRoomAndEndsWhenTheLearnerTypes) {
     EXPECT_FALSE(rig.pc.bios.keyBuffer.pop(word));
 }
 
+// A paste far longer than any a learner makes is held only up to its cap: the first
+// maxPasteCharacters are typed, in order, the rest is left out and the host is told once.
+TEST(Paste, AnEndlessPasteIsCutAtItsCap) {
+    DosRig rig;
+    hosts::KeyFeeder feeder(rig.comp.keyboard);
+    InputDecoder decoder;
+    const std::size_t cap = hosts::KeyFeeder::maxPasteCharacters;
+    const std::size_t pasted = cap + 50'000;
+    decoder.feed("\x1b[200~", 0);
+    const std::string chunk(1000, 'x');
+    for (std::size_t sent = 0; sent < pasted; sent += chunk.size()) {
+        // The last character of the cap and the first one past it tell where the cut is.
+        std::string bytes = chunk;
+        if (sent + chunk.size() == cap) bytes.back() = 'y';
+        if (sent == cap) bytes.front() = 'z';
+        decoder.feed(bytes, 0);
+        for (const DecodedInput& in : decoder.take()) feeder.key(in.event, in.origin, 0);
+    }
+    decoder.feed("\x1b[201~", 0);
+    EXPECT_TRUE(feeder.takePasteCut());
+    EXPECT_FALSE(feeder.takePasteCut()) << "told once";
+    std::size_t typed = 0;
+    char last = 0;
+    uint16_t word = 0;
+    while (feeder.pasting()) {
+        feeder.poll(rig.pc);
+        while (rig.pc.bios.keyBuffer.pop(word)) {
+            ++typed;
+            last = static_cast<char>(word & 0xFF);
+        }
+    }
+    EXPECT_EQ(typed, cap);
+    EXPECT_EQ(last, 'y');
+    EXPECT_FALSE(feeder.takePasteCut());
+    // A paste after it is typed again.
+    decoder.feed("\x1b[200~ab\x1b[201~", 0);
+    for (const DecodedInput& in : decoder.take()) feeder.key(in.event, in.origin, 0);
+    feeder.poll(rig.pc);
+    EXPECT_EQ(rig.pc.bios.keyBuffer.count(), 2);
+    EXPECT_FALSE(feeder.takePasteCut());
+}
+
 // The same page with the real terminal host reading a pseudo-terminal in real time.
 class RealTimeHost : public platform::HostHooks {
   public:
@@ -207,6 +249,63 @@ TEST(StandInChords, TheTerminalHostTurnsTheCtrlAltDelPage) {
     }
     close(master);
     close(slave);
+}
+
+// A legacy terminal sends letters as characters and tells no lock state: Ctrl+] c switches the
+// course's Caps Lock, and the letters typed after it follow it, umlauts too, in either
+// edition's layout; the sharp s, which has no capital on the PC, stays.
+TEST(CapsLockStandIn, LettersTypedAsCharactersFollowTheCoursesCapsLock) {
+    struct Case {
+        bool germanLayout;
+        std::string typed;
+        std::string shown; // CP437 as the screen holds it
+    };
+    const Case cases[] = {
+        {false, "\x1d" "cab\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f" "1\x1d" "cab",
+         "AB\x8e\x99\x9a\xe1" "1ab"},
+        {true, "\x1d" "cyz\xc3\xbc\xc3\x9c" "\x1d" "cyz\xc3\xbc", "YZ\x9a\x81yz\x81"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.germanLayout ? "German layout" : "US layout");
+        int master = -1, slave = -1;
+        winsize ws{};
+        ws.ws_col = 80;
+        ws.ws_row = 25;
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+        {
+            DosRig rig;
+            rig.course.st.currentPage = 18; // the prompt opens
+            TerminalHost terminal(rig.comp.keyboard, slave, slave);
+            const bool german = c.germanLayout;
+            terminal.followEdition(&german);
+            ASSERT_TRUE(terminal.start()) << terminal.startError();
+            RealTimeHost host(terminal);
+            rig.pc.setHost(&host);
+            rig.pc.poll();
+            host.stopUs = rig.pc.nowUs() + 1'500'000;
+            ASSERT_EQ(write(master, "\x1b[?62c", 6), 6); // no keyboard protocol
+            host.inputUs = rig.pc.nowUs() + 300'000;
+            const std::string typed = c.typed;
+            host.input = [master, typed] {
+                (void)!write(master, typed.data(), typed.size());
+            };
+            try {
+                rig.dos->runPage();
+            } catch (const platform::QuitRequested&) {
+            }
+            rig.pc.setHost(&rig.host);
+            terminal.stop();
+            std::string screen;
+            bool found = false;
+            for (int r = 1; r <= 25; ++r) {
+                found = found || rig.line(r).find("A>" + c.shown) != std::string::npos;
+                screen += rig.line(r) + "\n";
+            }
+            EXPECT_TRUE(found) << screen;
+        }
+        close(master);
+        close(slave);
+    }
 }
 
 } // namespace

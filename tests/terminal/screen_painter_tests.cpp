@@ -37,17 +37,21 @@ TEST(ScreenPainter, ScreenIsCentredWithBorderAndHintInALargerTerminal) {
     p.video.writeText(1, 1, "Top left", 0x1E);
     p.video.writeText(25, 74, "Bottom!", 0x07);
     p.frame();
-    // 30 rows hold the 25 screen rows and the hint: two rows above; 100 columns: ten left.
-    EXPECT_EQ(p.terminal.at(3, 11).ch, U'T');
-    EXPECT_EQ(p.terminal.at(27, 90).ch, U'!');
+    // 30 rows hold the 25 screen rows and the short hint's two lines: one row above; 100
+    // columns: ten left.
+    EXPECT_EQ(p.terminal.at(2, 11).ch, U'T');
+    EXPECT_EQ(p.terminal.at(26, 90).ch, U'!');
     EXPECT_EQ(p.terminal.at(1, 1).background, "44") << "CGA 1 blue border is ANSI 4";
-    EXPECT_EQ(p.terminal.at(3, 10).background, "44");
-    EXPECT_EQ(p.terminal.at(3, 91).background, "44");
+    EXPECT_EQ(p.terminal.at(2, 10).background, "44");
+    EXPECT_EQ(p.terminal.at(2, 91).background, "44");
     EXPECT_EQ(p.terminal.at(29, 1).background, "44");
-    // Too narrow for the long hint: the short one names the prefix keys (Ctrl+Q quits).
-    const std::u32string hint = trimmed(p.terminal.rowText(28));
-    for (const std::u32string key : {U"Ctrl+]", U"c n s", U"l r Shift", U"t Ctrl", U"a Alt",
-                                     U"d Ctrl+Alt+Del", U"b Brk", U"p PrtSc", U"z suspend"})
+    // Too narrow for the long hint: the short one's lines name the prefix keys and what
+    // they stand for (Ctrl+Q quits).
+    const std::u32string hint = trimmed(p.terminal.rowText(27)) + U" " + trimmed(p.terminal.rowText(28));
+    for (const std::u32string key :
+         {U"Ctrl+] then", U"c Caps Lock", U"n Num Lock", U"s Scroll Lock", U"l/r Shift",
+          U"t Ctrl", U"a Alt", U"d Ctrl+Alt+Del", U"b Ctrl+Break", U"p Shift+PrtSc",
+          U"z suspend"})
         EXPECT_NE(hint.find(key), std::u32string::npos) << "hint without a prefix key";
 }
 
@@ -207,7 +211,7 @@ TEST(ScreenPainter, CursorPositionShapeAndVisibility) {
             << "shape " << int(c.start) << "-" << int(c.end);
         if (!c.visible) continue;
         EXPECT_EQ(p.terminal.cursorStyle, c.style) << "shape " << int(c.start) << "-" << int(c.end);
-        EXPECT_EQ(p.terminal.cursorRow, 12);
+        EXPECT_EQ(p.terminal.cursorRow, 11); // one row above the screen, two hint rows under it
         EXPECT_EQ(p.terminal.cursorColumn, 30);
     }
 }
@@ -337,10 +341,10 @@ TEST(ScreenPainter, AWindowMovingUpALineIsSentAsAScroll) {
             EXPECT_LT(p.terminal.printedInLastWrite, c.window.width * c.window.height / 2)
                 << c.what;
         }
-        // 90 x 30: the screen sits at column 6, row 2 (a hint line below it).
+        // 90 x 30: the screen sits at column 6, row 2 (two hint lines below it).
         for (int r = 1; r <= 25; ++r)
             for (int col = 1; col <= 80; ++col)
-                ASSERT_EQ(p.terminal.at(r + 2, col + 5).ch,
+                ASSERT_EQ(p.terminal.at(r + 1, col + 5).ch,
                           static_cast<char32_t>(p.video.charAt(r, col)))
                     << c.what << " at " << r << "," << col;
         for (int r = 1; r <= 30; ++r) {

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -303,34 +304,97 @@ TEST(TerminalHost, ANoticeTakesTheHintLineForAWhile) {
     host.stop();
 }
 
+// A paste past what a paste may hold tells the user, on the line under the screen, that the
+// rest was left out.
+TEST(TerminalHost, APasteCutAtItsCapIsTold) {
+    PseudoTerminal pty(100, 30);
+    ASSERT_TRUE(pty.ok);
+    platform::Pc pc;
+    // Keys go into the key buffer, which nobody reads: the paste waits there as at a page
+    // that takes no keys.
+    struct BufferSink : platform::KeyEventSink {
+        explicit BufferSink(platform::Pc& pc) : pc(pc) {}
+        void keyEvent(const platform::KeyEvent& e) override {
+            if (e.type == platform::KeyEvent::Type::press) pc.bios.keyBuffer.push(0x2D78);
+        }
+        platform::Pc& pc;
+    } sink(pc);
+    TerminalHost host(sink, pty.slave, pty.slave);
+    ASSERT_TRUE(host.start()) << host.startError();
+    pty.type("\x1b[?62c");
+    pollFor(host, pc, 3);
+    std::string out = pty.output();
+    const auto drain = [&] {
+        char buffer[8192];
+        pollfd fd{pty.master, POLLIN, 0};
+        while (::poll(&fd, 1, 0) > 0) {
+            const ssize_t n = read(pty.master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            out.append(buffer, static_cast<std::size_t>(n));
+        }
+    };
+    const int flags = fcntl(pty.master, F_GETFL);
+    fcntl(pty.master, F_SETFL, flags | O_NONBLOCK);
+    const std::string paste = "\x1b[200~" +
+                              std::string(hosts::KeyFeeder::maxPasteCharacters + 1000, 'x') +
+                              "\x1b[201~";
+    std::size_t sent = 0;
+    for (int i = 0; i < 100'000 && sent < paste.size(); ++i) {
+        const ssize_t n = write(pty.master, paste.data() + sent,
+                                std::min<std::size_t>(4096, paste.size() - sent));
+        if (n > 0) sent += static_cast<std::size_t>(n);
+        host.poll(pc);
+        drain();
+    }
+    fcntl(pty.master, F_SETFL, flags);
+    ASSERT_EQ(sent, paste.size());
+    const std::string told(hosts::hostTexts("us").pasteCut);
+    pollUntil(host, pc, [&] {
+        drain();
+        return find(out, told) != std::string::npos;
+    });
+    EXPECT_NE(find(out, told), std::string::npos);
+    host.stop();
+}
+
 // The line under the screen and the request to enlarge speak the edition's language: the
-// long hint where it fits, the short one on an 80-column terminal, and each names every
-// Ctrl+] letter.
+// long hint where it fits, the short one's lines on an 80-column terminal (as many as there
+// are rows under the screen), and together they name every Ctrl+] letter with the key it
+// stands for, in the names the lessons use.
 TEST(TerminalHost, TheHintLineAndTheEnlargeRequestFollowTheEdition) {
     struct Case {
         const char* edition;
         int columns, rows;
-        std::string shown, notShown;
+        std::vector<std::string> shown;
+        std::string notShown;
     };
+    const std::string us1 =
+        "Ctrl+] then c Caps Lock, n Num Lock, s Scroll Lock, l/r Shift, t Ctrl, a Alt";
+    const std::string us2 = "Ctrl+] then d Ctrl+Alt+Del, b Ctrl+Break, p Shift+PrtSc, z suspend";
+    const std::string de1 =
+        "Strg+] (Strg+Alt Gr+9), dann c Feststelltaste, n Num, s Rollen, t Strg, a Alt";
+    const std::string de2 =
+        "Strg+], dann l/r Umschalttaste, d Strg+Alt+Entf, b Untbr, p Druck, z anhalten";
     const Case cases[] = {
-        {"us", 80, 26,
-         "Ctrl+] c n s locks l r Shift t Ctrl a Alt d Ctrl+Alt+Del b Brk p PrtSc z suspend", "Strg"},
-        {"de", 80, 26,
-         "Strg+] c n s Fest. l r Umsch t Strg a Alt d Strg+Alt+Entf b Untbr p Druck z Halt",
-         "Ctrl"},
-        {"us", 200, 30, "PgDn next  PgUp back  Esc menu  Ctrl+S sound  Ctrl+Q quit  Ctrl+] then",
+        {"us", 80, 26, {us1}, us2},
+        {"de", 80, 26, {de1}, "Ctrl"},
+        {"us", 80, 27, {us1, us2}, "Strg"},
+        {"de", 80, 28, {de1, de2}, "Ctrl"},
+        {"us", 160, 26, {us1 + "   " + us2}, "Strg"},
+        {"us", 200, 30, {"PgDn next  PgUp back  Esc menu  Ctrl+S sound  Ctrl+Q quit  Ctrl+] then"},
          "Strg"},
-        {"de", 200, 30,
-         "Bild\u2193 weiter  Bild\u2191 zur\u00fcck  Esc Men\u00fc  Strg+S Ton  Strg+Q Ende  "
-         "Strg+] dann c/n/s Feststell/Num/Rollen, l/r Umschalt, t Strg, a Alt, d Strg+Alt+Entf, "
-         "b Untbr, p Druck, z anhalten",
+        {"de", 240, 30,
+         {"Bild\u2193 weiter  Bild\u2191 zur\u00fcck  Esc Men\u00fc  Strg+S Ton  Strg+Q Ende  "
+          "Strg+] (Strg+Alt Gr+9), dann c Feststelltaste, n Num, s Rollen, l/r Umschalttaste, "
+          "t Strg, a Alt, d Strg+Alt+Entf, b Untbr, p Druck, z anhalten"},
          "Ctrl"},
-        {"us", 60, 20, "Please make the terminal at least 80 x 25.", "Bitte"},
-        {"de", 60, 20, "Bitte das Terminal auf mindestens 80 x 25 vergr\u00f6\u00dfern.", "Please"},
-        {"de", 60, 20, "Jetzt ist es 60 x 20 gro\u00df.", "It is"},
+        {"us", 60, 20, {"Please make the terminal at least 80 x 25."}, "Bitte"},
+        {"de", 60, 20, {"Bitte das Terminal auf mindestens 80 x 25 vergr\u00f6\u00dfern."}, "Please"},
+        {"de", 60, 20, {"Jetzt ist es 60 x 20 gro\u00df."}, "It is"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.edition) + " " + std::to_string(c.columns));
+        SCOPED_TRACE(std::string(c.edition) + " " + std::to_string(c.columns) + "x" +
+                     std::to_string(c.rows));
         PseudoTerminal pty(c.columns, c.rows);
         ASSERT_TRUE(pty.ok);
         RecordingSink sink;
@@ -338,21 +402,70 @@ TEST(TerminalHost, TheHintLineAndTheEnlargeRequestFollowTheEdition) {
         host.setTexts(hosts::hostTexts(c.edition));
         ASSERT_TRUE(host.start()) << host.startError();
         platform::Pc pc;
+        // What the screen shows, without the title (which names every key anyway).
+        const std::string title = "\x1b]2;" + host.title() + "\x07";
         std::string out;
         pollUntil(host, pc, [&] {
             out += pty.output();
-            return find(out, c.shown) != std::string::npos;
+            for (std::size_t at = find(out, title); at != std::string::npos; at = find(out, title))
+                out.erase(at, title.size());
+            return find(out, c.shown.back()) != std::string::npos;
         });
-        EXPECT_NE(find(out, c.shown), std::string::npos) << out;
+        for (const std::string& line : c.shown)
+            EXPECT_NE(find(out, line), std::string::npos) << line << " in " << out;
         EXPECT_EQ(find(out, c.notShown), std::string::npos);
         host.stop();
     }
     for (const char* edition : {"us", "de"}) {
-        const std::string_view hint = hosts::hostTexts(edition).shortKeyHint;
-        EXPECT_LE(hosts::textColumns(hint), 80) << edition;
-        for (const char* letter : {" c ", " n ", " s ", " l ", " r ", " t ", " a ", " d ", " b ",
-                                   " p ", " z "})
-            EXPECT_NE(hint.find(letter), std::string_view::npos) << edition << letter;
+        const hosts::HostTexts& texts = hosts::hostTexts(edition);
+        std::string_view rest = texts.shortKeyHint;
+        while (!rest.empty()) {
+            const std::size_t end = std::min(rest.find('\n'), rest.size());
+            EXPECT_LE(hosts::textColumns(rest.substr(0, end)), 80) << edition;
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+        }
+        for (const std::string_view hint : {texts.shortKeyHint, texts.keyHint, texts.terminalTitle})
+            for (const char* letter : {" c ", " n ", " s ", " l/r ", " t ", " a ", " d ", " b ",
+                                       " p ", " z "})
+                EXPECT_NE(hint.find(letter), std::string_view::npos) << edition << letter;
+    }
+    for (const std::string_view german :
+         {hosts::hostTexts("de").shortKeyHint, hosts::hostTexts("de").keyHint,
+          hosts::hostTexts("de").terminalTitle, hosts::hostTexts("de").windowTitle}) {
+        for (const char* name : {"Strg+Alt Gr+9", "Feststelltaste", "Umschalttaste"})
+            EXPECT_NE(german.find(name), std::string_view::npos) << name << " in " << german;
+    }
+}
+
+// The terminal's title names the keys too: a terminal of 25 rows has no line for the hint
+// under the screen, and there a notice shows in the title instead. The title the user had is
+// saved on the way in and put back on the way out.
+TEST(TerminalHost, TheTitleNamesTheKeysAndTakesTheNoticeWhereNoHintRowIs) {
+    for (const int rows : {25, 30}) {
+        SCOPED_TRACE(rows);
+        PseudoTerminal pty(80, rows);
+        ASSERT_TRUE(pty.ok);
+        RecordingSink sink;
+        TerminalHost host(sink, pty.slave, pty.slave);
+        host.setTexts(hosts::hostTexts("de"));
+        ASSERT_TRUE(host.start()) << host.startError();
+        platform::Pc pc;
+        const std::string keys =
+            "\x1b]2;" + std::string(hosts::hostTexts("de").terminalTitle) + "\x07";
+        std::string out = outputUntil(pty, keys);
+        EXPECT_NE(find(out, keys), std::string::npos);
+        EXPECT_LT(find(out, "\x1b[22;0t"), find(out, keys)) << "the old title saved first";
+        pollFor(host, pc, 3);
+        host.notice("Ausdruck verloren: /x/\x1b]2;p.txt");
+        std::string after;
+        pollUntil(host, pc, [&] {
+            after += pty.output();
+            return find(after, "Ausdruck verloren") != std::string::npos;
+        });
+        const std::string noticeTitle = "\x1b]2;pcprimer \u2014 Ausdruck verloren: /x/?]2;p.txt\x07";
+        EXPECT_EQ(find(after, noticeTitle) != std::string::npos, rows == 25) << after;
+        host.stop();
+        EXPECT_NE(find(pty.output(), "\x1b[23;0t"), std::string::npos) << "the old title back";
     }
 }
 
@@ -521,6 +634,74 @@ TEST(TerminalHost, SuspendPopsTheKeyboardFlagsAndResumePushesThemAgain) {
               std::string::npos);
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The kitty keyboard protocol's stack of flags as a terminal that speaks it keeps it: each
+// CSI > flags u pushes, each CSI < n u pops n (1 when n is left out).
+struct KittyFlagStack {
+    int depth = 0;
+    int deepest = 0;
+    void feed(const std::string& bytes) {
+        for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+             at = bytes.find("\x1b[", at + 2)) {
+            const char kind = at + 2 < bytes.size() ? bytes[at + 2] : '\0';
+            if (kind != '>' && kind != '<') continue;
+            std::size_t end = at + 3;
+            while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+            if (end >= bytes.size() || bytes[end] != 'u') continue;
+            const std::string number = bytes.substr(at + 3, end - at - 3);
+            if (kind == '>') {
+                deepest = std::max(deepest, ++depth);
+            } else {
+                depth = std::max(0, depth - (number.empty() ? 1 : std::stoi(number)));
+            }
+        }
+    }
+};
+
+// A SIGCONT with no suspend of ours before it (a plain kill -CONT, or SIGSTOP and then
+// SIGCONT) finds the terminal still ours: the flags are not pushed again, and what was pushed
+// is popped at the end, so the shell gets its keys back as it sent them.
+TEST(TerminalHost, AContinueWithoutASuspendPushesNothingTwice) {
+    PseudoTerminal pty(80, 25);
+    ASSERT_TRUE(pty.ok);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setpgid(0, 0);
+        runHostInChild(pty, std::numeric_limits<int>::max());
+    }
+    KittyFlagStack stack;
+    const auto waitFor = [&](std::string_view what) {
+        const std::string seen = outputUntil(pty, what);
+        stack.feed(seen);
+        return seen;
+    };
+    ASSERT_NE(find(waitFor(TerminalHost::startQueries), TerminalHost::startQueries),
+              std::string::npos);
+    pty.type("\x1b[?0u\x1b[?62c");
+    ASSERT_NE(find(waitFor(session::keyboardPushSequence), session::keyboardPushSequence),
+              std::string::npos);
+    EXPECT_EQ(stack.depth, 1);
+
+    kill(child, SIGCONT); // a plain continue
+    usleep(100'000);
+    waitFor("\x1b[?25l"); // the whole redraw that follows it
+    int status = 0;
+    kill(child, SIGSTOP); // a stop the host cannot see, then the continue
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    EXPECT_TRUE(WIFSTOPPED(status));
+    kill(child, SIGCONT);
+    usleep(100'000);
+    waitFor("\x1b[?25l");
+    EXPECT_EQ(stack.deepest, 1) << "pushed a second time";
+
+    kill(child, SIGTERM);
+    waitFor(session::leaveSequence);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    stack.feed(pty.output());
+    EXPECT_EQ(stack.depth, 0) << "flags left pushed for the shell";
 }
 
 TEST(TerminalHost, ASuspendNobodyCouldResumeLeavesTheTerminalRaw) {

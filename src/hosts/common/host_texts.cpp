@@ -6,15 +6,20 @@ namespace pcp::hosts {
 namespace {
 
 constexpr HostTexts english{
-    .keyHint = "PgDn next  PgUp back  Esc menu  Ctrl+S sound  Ctrl+Q quit  Ctrl+] then c/n/s "
-               "locks, l/r Shift, t Ctrl, a Alt, d Ctrl+Alt+Del, b Break, p PrtSc, z suspend",
-    .shortKeyHint =
-        "Ctrl+] c n s locks l r Shift t Ctrl a Alt d Ctrl+Alt+Del b Brk p PrtSc z suspend",
+    .keyHint = "PgDn next  PgUp back  Esc menu  Ctrl+S sound  Ctrl+Q quit  Ctrl+] then c Caps "
+               "Lock, n Num Lock, s Scroll Lock, l/r Shift, t Ctrl, a Alt, d Ctrl+Alt+Del, "
+               "b Ctrl+Break, p Shift+PrtSc, z suspend",
+    .shortKeyHint = "Ctrl+] then c Caps Lock, n Num Lock, s Scroll Lock, l/r Shift, t Ctrl, a Alt\n"
+                    "Ctrl+] then d Ctrl+Alt+Del, b Ctrl+Break, p Shift+PrtSc, z suspend",
+    .terminalTitle = "pcprimer \u2014 PgDn next, PgUp back, Esc menu, Ctrl+S sound, Ctrl+Q quit, "
+                     "Ctrl+] then c Caps Lock, n Num Lock, s Scroll Lock, l/r Shift, t Ctrl, "
+                     "a Alt, d Ctrl+Alt+Del, b Ctrl+Break, p Shift+PrtSc, z suspend",
     .enlargeRequest = "Please make the terminal at least 80 x 25.",
     .sizeNow = "It is {columns} x {rows} now.",
     .windowTitle = "pcprimer \u2014 PgDn next, PgUp back, Esc menu, Ctrl+S sound, Ctrl+Q quit, "
-                   "Alt+Enter full screen, Ctrl+] then c/n/s locks, l/r Shift, t Ctrl, a Alt, "
-                   "d Ctrl+Alt+Del, b Break, p PrtSc",
+                   "Alt+Enter full screen, Ctrl+] then c Caps Lock, n Num Lock, s Scroll Lock, "
+                   "l/r Shift, t Ctrl, a Alt, d Ctrl+Alt+Del, b Ctrl+Break, p Shift+PrtSc",
+    .pasteCut = "the pasted text was too long: the rest of it was left out",
     .printoutLost = "printout lost: ",
     .diskFull = "the disk is full: {file}",
     .cannotWrite = "cannot write to {file}",
@@ -30,19 +35,24 @@ constexpr HostTexts english{
     .noPrinterName = "no printer (--printer none)",
 };
 
-// The key names as a German keyboard and the German lessons write them.
+// The key names as a German keyboard and the German lessons write them; ] is Alt Gr+9 there.
 constexpr HostTexts german{
     .keyHint = "Bild\u2193 weiter  Bild\u2191 zur\u00fcck  Esc Men\u00fc  Strg+S Ton  "
-               "Strg+Q Ende  Strg+] dann c/n/s Feststell/Num/Rollen, l/r Umschalt, t Strg, "
-               "a Alt, d Strg+Alt+Entf, b Untbr, p Druck, z anhalten",
-    .shortKeyHint =
-        "Strg+] c n s Fest. l r Umsch t Strg a Alt d Strg+Alt+Entf b Untbr p Druck z Halt",
+               "Strg+Q Ende  Strg+] (Strg+Alt Gr+9), dann c Feststelltaste, n Num, s Rollen, "
+               "l/r Umschalttaste, t Strg, a Alt, d Strg+Alt+Entf, b Untbr, p Druck, z anhalten",
+    .shortKeyHint = "Strg+] (Strg+Alt Gr+9), dann c Feststelltaste, n Num, s Rollen, t Strg, a Alt\n"
+                    "Strg+], dann l/r Umschalttaste, d Strg+Alt+Entf, b Untbr, p Druck, z anhalten",
+    .terminalTitle = "pcprimer \u2014 Bild\u2193 weiter, Bild\u2191 zur\u00fcck, Esc Men\u00fc, "
+                     "Strg+S Ton, Strg+Q Ende, Strg+] (Strg+Alt Gr+9), dann c Feststelltaste, "
+                     "n Num, s Rollen, l/r Umschalttaste, t Strg, a Alt, d Strg+Alt+Entf, "
+                     "b Untbr, p Druck, z anhalten",
     .enlargeRequest = "Bitte das Terminal auf mindestens 80 x 25 vergr\u00f6\u00dfern.",
     .sizeNow = "Jetzt ist es {columns} x {rows} gro\u00df.",
     .windowTitle = "pcprimer \u2014 Bild\u2193 weiter, Bild\u2191 zur\u00fcck, Esc Men\u00fc, "
-                   "Strg+S Ton, Strg+Q Ende, Alt+Eingabe Vollbild, Strg+] dann c/n/s "
-                   "Feststell/Num/Rollen, l/r Umschalt, t Strg, a Alt, d Strg+Alt+Entf, "
-                   "b Untbr, p Druck",
+                   "Strg+S Ton, Strg+Q Ende, Alt+Eingabe Vollbild, Strg+] (Strg+Alt Gr+9), dann "
+                   "c Feststelltaste, n Num, s Rollen, l/r Umschalttaste, t Strg, a Alt, "
+                   "d Strg+Alt+Entf, b Untbr, p Druck",
+    .pasteCut = "eingef\u00fcgter Text zu lang: der Rest wurde weggelassen",
     .printoutLost = "Ausdruck verloren: ",
     .diskFull = "der Datentr\u00e4ger ist voll: {file}",
     .cannotWrite = "{file} l\u00e4sst sich nicht beschreiben",

@@ -10,14 +10,21 @@
 namespace pcp::hosts {
 
 struct HostTexts {
-    // The terminal's line under the screen, and its short form that fits 80 columns (the
-    // Ctrl+] letters, which the course's own texts do not name).
+    // The terminal's line under the screen, and its short form in lines of at most 80
+    // columns ('\n' between them; the Ctrl+] letters, which the course's own texts do not
+    // all name): the first line where the terminal has one spare row, more with more rows.
     std::string_view keyHint;
     std::string_view shortKeyHint;
+    // The terminal's title: the keys once more, where a terminal of 25 rows has no line for
+    // them under the screen.
+    std::string_view terminalTitle;
     // A terminal smaller than the PC screen: the request, and its size ({columns}, {rows}).
     std::string_view enlargeRequest;
     std::string_view sizeNow;
     std::string_view windowTitle;
+
+    // A paste longer than the course takes: the rest of it was left out.
+    std::string_view pasteCut;
 
     // Printer notices. {file} stands for the printout file's path, {n} for a count.
     std::string_view printoutLost;  // "...: " + the reason

@@ -28,13 +28,23 @@ void KeyFeeder::key(const KeyEvent& event, KeyOrigin origin, int64_t nowUs) {
         }
         return;
     case KeyOrigin::pasted:
+        if (event.type == KeyEvent::Type::press) {
+            droppingPaste_ = pastePresses_ >= maxPasteCharacters;
+            if (droppingPaste_) {
+                pasteCut_ = true;
+                return;
+            }
+            ++pastePresses_;
+        } else if (droppingPaste_) {
+            return;
+        }
         paste_.push_back(event);
         return;
     case KeyOrigin::typed:
         // Another key pressed: the chord's fingers have moved on. (A release, such as the
         // prefix letter's own, changes nothing.)
         if (event.type == KeyEvent::Type::press) releaseHeld();
-        if (event.type == KeyEvent::Type::press && !isModifier(event)) paste_.clear();
+        if (event.type == KeyEvent::Type::press && !isModifier(event)) forgetPaste();
         keyboard_.keyEvent(event);
         return;
     }
@@ -45,6 +55,7 @@ void KeyFeeder::poll(platform::Pc& pc) {
         releaseHeld();
     // One pasted key at a time: its press and whatever follows it up to the next press.
     while (!paste_.empty() && pc.bios.keyBuffer.count() < pasteFillLimit) {
+        if (paste_.front().type == KeyEvent::Type::press && pastePresses_ > 0) --pastePresses_;
         keyboard_.keyEvent(paste_.front());
         paste_.pop_front();
         while (!paste_.empty() && paste_.front().type != KeyEvent::Type::press) {
@@ -68,7 +79,19 @@ void KeyFeeder::releaseHeld() {
 
 void KeyFeeder::reset() {
     releaseHeld();
+    forgetPaste();
+}
+
+void KeyFeeder::forgetPaste() {
     paste_.clear();
+    pastePresses_ = 0;
+    droppingPaste_ = false;
+}
+
+bool KeyFeeder::takePasteCut() {
+    const bool cut = pasteCut_;
+    pasteCut_ = false;
+    return cut;
 }
 
 } // namespace pcp::hosts

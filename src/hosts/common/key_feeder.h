@@ -5,6 +5,7 @@
 // key buffer drains instead of overflowing its 15 places.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -29,6 +30,10 @@ class KeyFeeder {
     // Pasted keys are typed while the key buffer holds fewer keys than this, leaving room
     // for what the learner types meanwhile.
     static constexpr int pasteFillLimit = 8;
+    // A paste holds at most this many characters waiting to be typed (far more than any
+    // text a learner pastes into the course): the rest is left out, and the host tells the
+    // user. So a paste of many megabytes never takes the memory it would as keys.
+    static constexpr std::size_t maxPasteCharacters = 250'000;
 
     explicit KeyFeeder(platform::KeyEventSink& keyboard) : keyboard_(keyboard) {}
 
@@ -43,18 +48,24 @@ class KeyFeeder {
     // or nothing waits). A host that sleeps wakes by then.
     int64_t deadlineUs() const;
     bool pasting() const { return !paste_.empty(); }
+    // Whether pasted characters were left out since the last call (each time once).
+    bool takePasteCut();
     bool holding() const { return !heldReleases_.empty(); }
     // Lets go of everything held and forgets the rest of a paste.
     void reset();
 
   private:
     void releaseHeld();
+    void forgetPaste();
 
     platform::KeyEventSink& keyboard_;
     std::vector<platform::KeyEvent> heldReleases_;
     int64_t holdUntilUs_ = 0;
     int pollsHeld_ = 0;
     std::deque<platform::KeyEvent> paste_;
+    std::size_t pastePresses_ = 0; // the characters in paste_
+    bool droppingPaste_ = false;   // the key being pasted was left out: so are its releases
+    bool pasteCut_ = false;
 };
 
 } // namespace pcp::hosts

@@ -47,7 +47,87 @@ void stroke(std::vector<platform::KeyEvent>& out, uint8_t scan, int16_t characte
     out.push_back(release);
 }
 
+// The code page's letters with both cases, small and capital.
+constexpr std::array<std::array<uint8_t, 2>, 8> casePairs = {{
+    {0x87, 0x80}, // ç Ç
+    {0x81, 0x9A}, // ü Ü
+    {0x82, 0x90}, // é É
+    {0x84, 0x8E}, // ä Ä
+    {0x86, 0x8F}, // å Å
+    {0x91, 0x92}, // æ Æ
+    {0x94, 0x99}, // ö Ö
+    {0xA4, 0xA5}, // ñ Ñ
+}};
+
+uint8_t otherCase(uint8_t c) {
+    if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 32);
+    if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c + 32);
+    for (const auto& pair : casePairs) {
+        if (c == pair[0]) return pair[1];
+        if (c == pair[1]) return pair[0];
+    }
+    return c;
+}
+
 } // namespace
+
+std::optional<LayoutStroke> germanLayoutStroke(uint8_t c) {
+    // Shifted and AltGr characters of the German keyboard's ASCII; the rest is typed plain.
+    constexpr std::string_view shifted = "!\"$%&'()*/:;=>?_`";
+    constexpr std::string_view altGr = "@[\\]{|}~";
+    if (c >= 0x20 && c <= 0x7E) {
+        const char ch = static_cast<char>(c);
+        LayoutStroke k;
+        k.scan = germanLayoutScanCode(c);
+        k.shift = (ch >= 'A' && ch <= 'Z') || shifted.find(ch) != std::string_view::npos;
+        k.altGr = altGr.find(ch) != std::string_view::npos;
+        return k;
+    }
+    switch (c) {
+    case 0x84: // ä
+        return LayoutStroke{40, false, false};
+    case 0x8E: // Ä
+        return LayoutStroke{40, true, false};
+    case 0x94: // ö
+        return LayoutStroke{39, false, false};
+    case 0x99: // Ö
+        return LayoutStroke{39, true, false};
+    case 0x81: // ü
+        return LayoutStroke{26, false, false};
+    case 0x9A: // Ü
+        return LayoutStroke{26, true, false};
+    case 0xE1: // ß
+        return LayoutStroke{12, false, false};
+    case 0x15: // §
+        return LayoutStroke{4, true, false};
+    case 0xF8: // °
+        return LayoutStroke{41, true, false};
+    case 0xFD: // ²
+        return LayoutStroke{3, false, true};
+    case 0xE6: // µ
+        return LayoutStroke{50, false, true};
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<uint8_t> typedCharacter(char32_t c) {
+    constexpr char32_t capitalSharpS = 0x1E9E;
+    if (c == capitalSharpS) c = 0xDF;
+    return platform::unicodeToCp437(c);
+}
+
+uint8_t withCourseCapsLock(uint8_t cp437, bool typedWithCapsLock, bool courseCapsLock) {
+    return typedWithCapsLock == courseCapsLock ? cp437 : otherCase(cp437);
+}
+
+void applyCourseCapsLock(platform::KeyEvent& event, bool typedWithCapsLock, bool courseCapsLock) {
+    using Type = platform::KeyEvent::Type;
+    if (event.type != Type::press && event.type != Type::character) return;
+    if (event.character < 0 || event.character > 0xFF) return;
+    event.character = withCourseCapsLock(static_cast<uint8_t>(event.character), typedWithCapsLock,
+                                         courseCapsLock);
+}
 
 uint8_t usLayoutScanCode(uint8_t ascii) {
     if (ascii < 0x20 || ascii > 0x7E) return 0;
@@ -59,11 +139,17 @@ uint8_t germanLayoutScanCode(uint8_t ascii) {
     return germanScanCodes[ascii - 0x20];
 }
 
-std::vector<platform::KeyEvent> keysTypingText(std::string_view utf8) {
+std::vector<platform::KeyEvent> keysTypingText(std::string_view utf8, std::size_t maxCharacters,
+                                               bool* cut) {
     std::vector<platform::KeyEvent> out;
     bool afterCr = false;
     std::size_t at = 0;
+    if (cut != nullptr) *cut = false;
     while (at < utf8.size()) {
+        if (out.size() / 2 >= maxCharacters) {
+            if (cut != nullptr) *cut = true;
+            break;
+        }
         char32_t c = 0;
         if (!platform::decodeUtf8(utf8, at, c)) {
             ++at; // a broken byte is dropped
@@ -77,7 +163,7 @@ std::vector<platform::KeyEvent> keysTypingText(std::string_view utf8) {
         } else if (c >= 0x20 && c <= 0x7E) {
             stroke(out, usLayoutScanCode(static_cast<uint8_t>(c)), static_cast<int16_t>(c));
         } else if (c >= 0x80) {
-            if (const auto byte = platform::unicodeToCp437(c)) stroke(out, 0, *byte);
+            if (const auto byte = typedCharacter(c)) stroke(out, 0, *byte);
         }
         afterCr = cr;
     }

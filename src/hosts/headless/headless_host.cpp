@@ -68,12 +68,12 @@ HeadlessHost::HeadlessHost(Script script, std::ostream& out, platform::KeyEventS
     : script_(std::move(script)), out_(out), keys_(keys), state_(state), handler_(handler),
       font_(font) {}
 
-void HeadlessHost::press(const ScriptKey& key) {
+void HeadlessHost::press(const ScriptKey& key, int16_t character) {
     KeyEvent e;
     e.type = KeyEvent::Type::press;
     e.scan = key.scan;
     e.extended = key.extended;
-    e.character = KeyEvent::fromLayout;
+    e.character = character;
     keys_.keyEvent(e);
     input_ = true;
 }
@@ -172,12 +172,18 @@ void HeadlessHost::run(platform::Pc& pc, const ScriptCommand& command) {
         if (typedIndex_ < command.typed.size()) {
             const TypedKey& t = command.typed[typedIndex_++];
             const ScriptKey shift{platform::scan::leftShift, false};
-            if (t.shift) press(shift);
-            press(t.key);
-            if (t.shift)
-                releaseLater(pc.nowUs(), {t.key, shift});
-            else
-                releaseLater(pc.nowUs(), {t.key});
+            const ScriptKey altGr{platform::scan::alt, true}; // the right Alt
+            std::vector<ScriptKey> releases{t.key};
+            if (t.shift) {
+                press(shift);
+                releases.push_back(shift);
+            }
+            if (t.altGr) {
+                press(altGr);
+                releases.insert(releases.begin() + 1, altGr);
+            }
+            press(t.key, t.character);
+            releaseLater(pc.nowUs(), std::move(releases));
             dueUs_ += typeStepUs;
         }
         if (typedIndex_ >= command.typed.size()) {

@@ -74,7 +74,7 @@ class HeadlessHost : public platform::HostHooks {
   private:
     void run(platform::Pc& pc, const ScriptCommand& command);
     void output(platform::Pc& pc, const ScriptCommand& command);
-    void press(const ScriptKey& key);
+    void press(const ScriptKey& key, int16_t character = -1);
     void release(const ScriptKey& key);
     void releaseLater(int64_t nowUs, std::vector<ScriptKey> keysInOrder);
     void releaseDue(int64_t nowUs);

@@ -116,7 +116,8 @@ bool parseKeys(std::string_view token, std::vector<ScriptKey>& keys, std::string
 }
 
 // One non-blank, non-comment line; false with the problem (without the line prefix).
-bool parseLine(std::string_view line, ScriptCommand& command, std::string& problem) {
+bool parseLine(std::string_view line, ScriptCommand& command, std::string& problem,
+               ScriptLayout layout) {
     const std::size_t wordEnd = std::min(line.find_first_of(" \t"), line.size());
     const std::string_view word = line.substr(0, wordEnd);
     const CommandWord* found = nullptr;
@@ -139,10 +140,12 @@ bool parseLine(std::string_view line, ScriptCommand& command, std::string& probl
             problem = "type text is not valid UTF-8";
             return false;
         }
+        const bool german = layout == ScriptLayout::german;
         for (const char32_t c : chars) {
-            const auto typed = usLayoutKey(c);
+            const auto typed = german ? germanLayoutKey(c) : usLayoutKey(c);
             if (!typed) {
-                problem = "cannot type " + describe(c) + " on a US keyboard";
+                problem = "cannot type " + describe(c) + (german ? " on a German keyboard"
+                                                                 : " on a US keyboard");
                 return false;
             }
             command.typed.push_back(*typed);
@@ -203,7 +206,8 @@ const char* commandName(Kind kind) {
     return "?";
 }
 
-bool parseScript(std::string_view text, Script& script, std::string& error) {
+bool parseScript(std::string_view text, Script& script, std::string& error,
+                 ScriptLayout layout) {
     Script parsed;
     int lineNumber = 0;
     std::size_t at = 0;
@@ -221,7 +225,7 @@ bool parseScript(std::string_view text, Script& script, std::string& error) {
         ScriptCommand command;
         command.line = lineNumber;
         std::string problem;
-        if (!parseLine(line, command, problem)) {
+        if (!parseLine(line, command, problem, layout)) {
             error = "script line " + std::to_string(lineNumber) + ": " + problem;
             return false;
         }

@@ -20,12 +20,22 @@ struct ScriptKey {
 // A key by its script name ("A", "PgDn", "KP5", "Ctrl"...), any letter case.
 std::optional<ScriptKey> keyByName(std::string_view name);
 
-// One character typed on the US layout: the key and whether Shift is held for it.
+// One character typed: the key, whether Shift or AltGr (the right Alt) is held for it, and the
+// character it types where the keyboard handler's own US layout would not give it (else
+// fromLayout, -1).
 struct TypedKey {
     ScriptKey key;
     bool shift = false;
+    bool altGr = false;
+    int16_t character = -1;
 };
 std::optional<TypedKey> usLayoutKey(char32_t c);
+// The same on the German keyboard of the German edition: each character on the key that
+// bears it (z and y trade places, umlauts and ß on their own keys, AltGr for @ \ { } [ ] | ~).
+std::optional<TypedKey> germanLayoutKey(char32_t c);
+
+// The keyboard a script's `type` types on: the edition's.
+enum class ScriptLayout : uint8_t { us, german };
 
 struct ScriptCommand {
     enum class Kind : uint8_t {
@@ -60,6 +70,7 @@ struct Script {
 
 // Parses a whole script. On a bad line returns false with "script line N: ..." and leaves
 // the script as it was.
-bool parseScript(std::string_view text, Script& script, std::string& error);
+bool parseScript(std::string_view text, Script& script, std::string& error,
+                 ScriptLayout layout = ScriptLayout::us);
 
 } // namespace pcp::hosts

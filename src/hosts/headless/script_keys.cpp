@@ -4,7 +4,9 @@
 #include <cctype>
 #include <string>
 
+#include "hosts/common/typed_text.h"
 #include "hosts/headless/script.h"
+#include "platform/cp437.h"
 #include "platform/keys.h"
 
 namespace pcp::hosts {
@@ -141,6 +143,17 @@ std::optional<TypedKey> usLayoutKey(char32_t c) {
         if (c == static_cast<char32_t>(k.shifted)) return TypedKey{{k.scan, false}, true};
     }
     return std::nullopt;
+}
+
+std::optional<TypedKey> germanLayoutKey(char32_t c) {
+    if (c == ' ') return TypedKey{{scan::space, false}, false, false, ' '};
+    if (c == '\t') return TypedKey{{scan::tab, false}, false, false, '\t'};
+    const auto cp437 = platform::unicodeToCp437(c);
+    if (!cp437) return std::nullopt;
+    const auto stroke = germanLayoutStroke(*cp437);
+    if (!stroke || stroke->scan == 0) return std::nullopt;
+    return TypedKey{{stroke->scan, false}, stroke->shift, stroke->altGr,
+                    static_cast<int16_t>(*cp437)};
 }
 
 } // namespace pcp::hosts

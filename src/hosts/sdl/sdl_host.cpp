@@ -4,6 +4,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "hosts/sdl/window_geometry.h"
@@ -24,8 +27,25 @@ SdlHost::~SdlHost() {
     stop();
 }
 
+void SdlHost::keepHelperProcessesAway() {
+    // Where a session bus runs, SDL uses it (its address is in the environment, or the user's
+    // bus is at $XDG_RUNTIME_DIR/bus). Where none runs, SDL is told there is none: libdbus
+    // takes the address "disabled:" as no bus at all and starts nothing.
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address == nullptr || *address == '\0') {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        struct stat info {};
+        const bool userBus = runtime != nullptr && runtime[0] == '/' &&
+                             ::stat((std::string(runtime) + "/bus").c_str(), &info) == 0 &&
+                             S_ISSOCK(info.st_mode);
+        if (!userBus) ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    }
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+}
+
 bool SdlHost::start(std::string& error) {
     if (window_ != nullptr) return true;
+    keepHelperProcessesAway();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no window: ") + SDL_GetError();
         return false;
@@ -109,6 +129,8 @@ void SdlHost::poll(platform::Pc& pc) {
     for (const hosts::OriginKey& k : input_.takeKeys())
         feeder_.key(k.event, k.origin, now);
     feeder_.poll(pc);
+    // takePasteCut of both: each says once.
+    if (input_.takePasteCut() | feeder_.takePasteCut()) notice(std::string(texts_->pasteCut));
     if (input_.takeQuit()) throw platform::QuitRequested();
     if (input_.takeFullScreenToggle()) toggleFullScreen();
     const bool quiet = idle_.quiet(pc, activity);

@@ -44,8 +44,17 @@ class SdlHost : public platform::HostHooks {
 
     // The edition's title (by default the US edition's), set before start. The title names
     // the host keys, the Ctrl+] ones included (a desktop may keep Ctrl+Alt+Del and PrtSc).
-    void setTexts(const hosts::HostTexts& texts) { title_ = texts.windowTitle; }
+    void setTexts(const hosts::HostTexts& texts) {
+        texts_ = &texts;
+        title_ = texts.windowTitle;
+    }
     const std::string& title() const { return title_; }
+
+    // Keeps SDL from starting helper processes of its own, before any of SDL starts (the
+    // sound too): where no session bus runs, the D-Bus library SDL connects through would
+    // start one (dbus-launch --autolaunch), a daemon that outlives the course; and the
+    // desktop's screen saver is left alone (a course of pages to read keeps nothing awake).
+    static void keepHelperProcessesAway();
 
     // Opens the window; false with a one-line reason when it cannot.
     bool start(std::string& error);
@@ -76,6 +85,7 @@ class SdlHost : public platform::HostHooks {
     bool videoInitialised_ = false;
     bool fullScreen_ = false;
     int64_t noticeUntilUs_ = -1;
+    const hosts::HostTexts* texts_ = &hosts::hostTexts("us");
     std::string title_{hosts::hostTexts("us").windowTitle};
     int windowedX_ = 0, windowedY_ = 0, windowedWidth_ = 0, windowedHeight_ = 0;
     InputTranslator input_;

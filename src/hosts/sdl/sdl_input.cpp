@@ -68,15 +68,18 @@ void InputTranslator::release(uint8_t scanCode, bool extended) {
     events_.push_back({e, origin_});
 }
 
-void InputTranslator::typeText(std::string_view utf8, bool first) {
+void InputTranslator::typeText(std::string_view utf8, bool first, bool typedWithCapsLock) {
     // The first character is the text of the press just sent; any more (an input method's
-    // composition) are typed on their own.
+    // composition) are typed on their own. The desktop's Caps Lock is in the text already;
+    // one the prefix switched is applied here.
+    const bool courseCapsLock = typedWithCapsLock != ((extraLocks_ & kbflag::capsLock) != 0);
     while (!utf8.empty()) {
         std::size_t length = 0;
         const char32_t c = decodeUtf8(utf8, length);
         if (length == 0) break;
         utf8.remove_prefix(length);
-        const std::optional<uint8_t> byte = platform::unicodeToCp437(c);
+        std::optional<uint8_t> byte = hosts::typedCharacter(c);
+        if (byte) *byte = hosts::withCourseCapsLock(*byte, typedWithCapsLock, courseCapsLock);
         if (first) {
             KeyEvent e;
             e.type = KeyEvent::Type::character;
@@ -117,20 +120,25 @@ void InputTranslator::keyDown(int scancode, uint16_t mods, bool repeat,
         if (!repeat) fullScreen_ = true;
         return;
     }
-    if (ctrl && !anyAlt && scancode == SDL_SCANCODE_RIGHTBRACKET && !repeat) {
-        prefixPending_ = true;
-        return;
-    }
-    const auto key = pcKeyForScancode(scancode);
-    if (!key) return;
     // With Ctrl or the left Alt held the handler makes the key's code itself (Alt+letter,
     // Ctrl+letter); otherwise the layout's text says what the key types. AltGr is the right
     // Alt, which some systems report with Ctrl held too: its text is the layout's third
     // character of the key (@ on Q, \ on the sharp s of a German keyboard).
     const bool altGr = (mods & (KMOD_RALT | KMOD_MODE)) != 0 && !leftAlt;
+    // The prefix: Ctrl and the key right of P, or, on a German keyboard, where ] is AltGr+9,
+    // Ctrl+AltGr+9 as the hints name it (which types no text, unlike AltGr+9 reported with
+    // Ctrl, which types the ]).
+    const bool germanPrefix =
+        ctrl && altGr && scancode == SDL_SCANCODE_9 && followingText.empty();
+    if (((ctrl && !anyAlt && scancode == SDL_SCANCODE_RIGHTBRACKET) || germanPrefix) && !repeat) {
+        prefixPending_ = true;
+        return;
+    }
+    const auto key = pcKeyForScancode(scancode);
+    if (!key) return;
     if (!followingText.empty() && ((!ctrl && !leftAlt) || altGr)) {
         press(key->scan, key->extended, KeyEvent::textFollows, repeat);
-        typeText(followingText, true);
+        typeText(followingText, true, (mods & KMOD_CAPS) != 0);
     } else {
         press(key->scan, key->extended, KeyEvent::fromLayout, repeat);
     }
@@ -144,13 +152,7 @@ void InputTranslator::keyUp(int scancode) {
 }
 
 void InputTranslator::text(std::string_view utf8) {
-    std::size_t length = 0;
-    while (!utf8.empty()) {
-        const char32_t c = decodeUtf8(utf8, length);
-        if (length == 0) return;
-        utf8.remove_prefix(length);
-        if (const auto byte = platform::unicodeToCp437(c)) press(0, false, *byte);
-    }
+    typeText(utf8, false, (sdlLocks_ & kbflag::capsLock) != 0);
 }
 
 // The letter after Ctrl+] gives keys a desktop may keep for itself, as in the terminal.
@@ -240,8 +242,15 @@ void InputTranslator::sendLocks() {
 }
 
 void InputTranslator::paste(std::string_view utf8) {
-    for (const KeyEvent& e : hosts::keysTypingText(utf8))
+    bool cut = false;
+    for (const KeyEvent& e :
+         hosts::keysTypingText(utf8, hosts::KeyFeeder::maxPasteCharacters, &cut))
         events_.push_back({e, hosts::KeyOrigin::pasted});
+    pasteCut_ = pasteCut_ || cut;
+}
+
+bool InputTranslator::takePasteCut() {
+    return std::exchange(pasteCut_, false);
 }
 
 std::vector<hosts::OriginKey> InputTranslator::takeKeys() {

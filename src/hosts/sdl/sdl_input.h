@@ -34,12 +34,14 @@ class InputTranslator {
     bool takeFullScreenToggle();
     // Shift+Insert asked for the clipboard's text to be pasted.
     bool takePasteRequest();
+    // Whether a paste was longer than a paste may hold (see KeyFeeder), since the last call.
+    bool takePasteCut();
 
   private:
     void press(uint8_t scan, bool extended, int16_t character = platform::KeyEvent::fromLayout,
                bool repeat = false);
     void release(uint8_t scan, bool extended);
-    void typeText(std::string_view utf8, bool first);
+    void typeText(std::string_view utf8, bool first, bool typedWithCapsLock);
     void prefixed(int scancode);
     void sendLocks();
 
@@ -47,6 +49,7 @@ class InputTranslator {
     hosts::KeyOrigin origin_ = hosts::KeyOrigin::typed; // of the events being made
     bool quit_ = false;
     bool pasteRequest_ = false;
+    bool pasteCut_ = false;
     bool fullScreen_ = false;
     bool prefixPending_ = false;
     uint8_t sdlLocks_ = 0;   // BIOS lock bits from SDL

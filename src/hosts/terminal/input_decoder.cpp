@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/terminal/input_decoder.h"
 
+#include "hosts/common/typed_text.h"
 #include "hosts/terminal/escape_sequences.h"
 #include "platform/bios.h"
 #include "platform/cp437.h"
@@ -326,7 +327,7 @@ void InputDecoder::utf8(uint8_t byte) {
     if (--continuationBytes_ > 0) return;
     state_ = utf8Return_;
     // Characters the code page lacks are dropped.
-    if (const auto cp437 = platform::unicodeToCp437(codePoint_)) {
+    if (const auto cp437 = hosts::typedCharacter(codePoint_)) {
         if (state_ == State::paste) origin_ = hosts::KeyOrigin::pasted;
         emitCharacter(*cp437);
         origin_ = hosts::KeyOrigin::typed;

@@ -60,6 +60,9 @@ class InputDecoder {
     // Lock states as BIOS flag bits: from the kitty protocol's lock bits once the terminal
     // has shown it sends them, otherwise from our own count of lock key presses.
     uint8_t locks() const { return locks_; }
+    // Whether the terminal has sent lock states: then the text it sends has the case its
+    // Caps Lock gave it, and locks() says which that was.
+    bool lockStatesReported() const { return lockBitsReported_; }
     // Bytes held while a sequence is incomplete (never more than maxSequenceBytes).
     std::size_t bufferedBytes() const { return sequenceLength_; }
 

@@ -4,6 +4,8 @@
 // characters of the terminal's layout.
 #include "hosts/terminal/input_decoder.h"
 
+#include "hosts/common/typed_text.h"
+
 #include "platform/bios.h"
 #include "platform/cp437.h"
 
@@ -76,7 +78,7 @@ char32_t flipCase(char32_t c) {
 }
 
 int16_t cp437Of(char32_t c) {
-    if (const auto b = platform::unicodeToCp437(c)) return *b;
+    if (const auto b = hosts::typedCharacter(c)) return *b;
     return KeyEvent::textFollows; // the key types nothing the PC can show
 }
 
@@ -129,7 +131,7 @@ void InputDecoder::kittyKey(const KittyKeyEvent& key) {
     if (pc->role == KittyPcKey::Role::text && key.textLength > 1 &&
         (stroke.modifiers & (modifier::ctrl | modifier::alt)) == 0) {
         for (int i = 1; i < key.textLength; ++i)
-            if (const auto c = platform::unicodeToCp437(key.text[static_cast<std::size_t>(i)]))
+            if (const auto c = hosts::typedCharacter(key.text[static_cast<std::size_t>(i)]))
                 emitCharacter(*c);
     }
 }

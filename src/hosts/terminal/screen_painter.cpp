@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/cp437.h"
 
@@ -17,7 +18,6 @@ constexpr std::array<uint32_t, 16> cgaRgb = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 constexpr uint8_t black = 0, grey = 7, white = 15;
-constexpr int hintRows = 1;
 
 void appendNumber(std::string& buf, int n) {
     buf += std::to_string(n);
@@ -27,10 +27,22 @@ bool looksBlank(uint8_t ch) {
     return ch == ' ' || ch == 0 || ch == 0xFF;
 }
 
-// The short form when the long one does not fit.
-std::string_view hintFor(const hosts::HostTexts& texts, int columns) {
-    if (hosts::textColumns(texts.keyHint) <= columns) return texts.keyHint;
-    return hosts::firstColumns(texts.shortKeyHint, columns);
+// The hint's lines for a terminal this wide: the long form where it fits, else the short
+// form's lines side by side where they fit, else one a row.
+std::vector<std::string> hintLines(const hosts::HostTexts& texts, int columns) {
+    if (hosts::textColumns(texts.keyHint) <= columns) return {std::string(texts.keyHint)};
+    std::vector<std::string> lines;
+    std::string_view rest = texts.shortKeyHint;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        lines.emplace_back(hosts::firstColumns(rest.substr(0, end), columns));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += (joined.empty() ? "" : "   ") + line;
+    if (hosts::textColumns(joined) <= columns) return {joined};
+    return lines;
 }
 
 } // namespace
@@ -45,11 +57,22 @@ ColourDepth colourDepthFrom(const char* colorterm) {
 
 void ScreenPainter::resize(TerminalSize size) {
     size_ = size;
-    const int below = size.rows > Video::rows ? hintRows : 0;
-    top_ = std::max(0, (size.rows - Video::rows - below) / 2);
-    left_ = std::max(0, (size.columns - Video::columns) / 2);
-    fullRedraw_ = true;
+    place();
     smallShown_ = false;
+}
+
+void ScreenPainter::setTexts(const hosts::HostTexts& texts) {
+    texts_ = &texts;
+    place();
+}
+
+void ScreenPainter::place() {
+    hint_ = hintLines(*texts_, size_.columns);
+    const int spare = std::max(0, size_.rows - Video::rows);
+    hint_.resize(std::min(hint_.size(), static_cast<std::size_t>(spare)));
+    top_ = std::max(0, (size_.rows - Video::rows - static_cast<int>(hint_.size())) / 2);
+    left_ = std::max(0, (size_.columns - Video::columns) / 2);
+    fullRedraw_ = true;
 }
 
 bool ScreenPainter::tooSmall() const {
@@ -253,14 +276,18 @@ void ScreenPainter::paintSurround(std::string& buf, int border) {
             spaces(row, 1, size_.columns);
         }
     }
-    if (size_.rows <= Video::rows) return;
-    const std::string_view hint =
-        notice_.empty() ? hintFor(*texts_, size_.columns)
-                        : hosts::firstColumns(notice_, size_.columns);
-    moveTo(buf, top_ + Video::rows + 1, (size_.columns - hosts::textColumns(hint)) / 2 + 1);
-    setPen(buf, border == grey ? black : grey, static_cast<uint8_t>(border), false);
-    buf += hint;
-    cursorRow_ = cursorColumn_ = -1;
+    // A notice takes the first hint row; the others stay blank meanwhile.
+    for (std::size_t i = 0; i < hint_.size(); ++i) {
+        const std::string_view line = notice_.empty() ? std::string_view(hint_[i])
+                                      : i == 0        ? hosts::firstColumns(notice_, size_.columns)
+                                                      : std::string_view();
+        if (line.empty()) continue;
+        moveTo(buf, top_ + Video::rows + 1 + static_cast<int>(i),
+               (size_.columns - hosts::textColumns(line)) / 2 + 1);
+        setPen(buf, border == grey ? black : grey, static_cast<uint8_t>(border), false);
+        buf += line;
+        cursorRow_ = cursorColumn_ = -1;
+    }
 }
 
 void ScreenPainter::setPen(std::string& buf, uint8_t foreground, uint8_t background,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hosts/common/host_texts.h"
 #include "platform/video.h"
@@ -47,10 +48,9 @@ class ScreenPainter {
     void setSynchronizedOutput(bool on) { synchronizedOutput_ = on; }
     bool synchronizedOutput() const { return synchronizedOutput_; }
     // The edition's key hint and request to enlarge (by default the US edition's).
-    void setTexts(const hosts::HostTexts& texts) {
-        texts_ = &texts;
-        fullRedraw_ = true;
-    }
+    void setTexts(const hosts::HostTexts& texts);
+    // Whether the terminal has a row under the screen for the key hint (and notices).
+    bool hintShown() const { return !hint_.empty(); }
     // A line shown instead of the key hint (empty: the hint again).
     void setNotice(std::string line) {
         notice_ = std::move(line);
@@ -80,6 +80,7 @@ class ScreenPainter {
         bool valid = false;
     };
 
+    void place(); // the screen's and the hint's places for the size and the texts
     static Glyph glyphOf(const platform::Video& video, platform::Cell cell, bool blinkVisible);
     void paintSmallRequest(std::string& buf);
     void paintSurround(std::string& buf, int border);
@@ -100,6 +101,7 @@ class ScreenPainter {
     bool blinkingCells_ = false;
     int drawnBorder_ = -1;
     std::string notice_;
+    std::vector<std::string> hint_; // the hint's rows under the screen, as many as there is room
     const hosts::HostTexts* texts_ = &hosts::hostTexts("us");
     std::array<Glyph, platform::Video::rows * platform::Video::columns> shown_{};
     Pen pen_{};

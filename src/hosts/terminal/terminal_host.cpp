@@ -11,7 +11,9 @@
 
 #include <utility>
 
+#include "hosts/common/typed_text.h"
 #include "hosts/terminal/terminal_session.h"
+#include "platform/bios.h"
 
 namespace pcp::terminal {
 
@@ -41,6 +43,7 @@ bool TerminalHost::start() {
     measure();
     redrawDue_ = true;
     output_.write(startQueries);
+    showTitle(true);
     queriesPending_ = true;
     flagsConfirmationDue_ = false;
     queriesSentUs_ = elapsedUs();
@@ -108,8 +111,29 @@ void TerminalHost::updateHold(int64_t realUs) {
 
 void TerminalHost::notice(const std::string& line) {
     painter_.setNotice(line);
+    notice_ = line;
     noticeUntilUs_ = elapsedUs() + noticeUs;
     redrawDue_ = true;
+    showTitle();
+}
+
+std::string TerminalHost::title() const {
+    std::string text = !notice_.empty() && !painter_.hintShown()
+                           ? "pcprimer \u2014 " + notice_
+                           : std::string(texts_->terminalTitle);
+    // Nothing in it may end the title early or start a sequence of its own.
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return text;
+}
+
+void TerminalHost::showTitle(bool again) {
+    if (!started_) return;
+    const std::string text = title();
+    if (text == shownTitle_ && !again) return;
+    shownTitle_ = text;
+    // BEL ends it: the Linux console, too, ends an operating system command there.
+    output_.write("\x1b]2;" + text + "\x07");
 }
 
 void TerminalHost::measure() {
@@ -138,10 +162,12 @@ void TerminalHost::poll(platform::Pc& pc) {
     if (session::takeResumed()) {
         measure();
         painter_.invalidate();
+        showTitle(true); // the title saved and put back on the way out is the shell's again
         input = true;
     }
     if (session::takeResized()) {
         measure();
+        showTitle();
         input = true;
     }
     updateHold(now);
@@ -149,13 +175,16 @@ void TerminalHost::poll(platform::Pc& pc) {
 
     if (noticeUntilUs_ >= 0 && now >= noticeUntilUs_) {
         painter_.setNotice("");
+        notice_.clear();
         noticeUntilUs_ = -1;
         redrawDue_ = true;
+        showTitle();
     }
     input = readInput(now) || input;
     decoder_.expire(now);
-    deliver(pc.nowUs());
+    deliver(pc);
     if (!courseHeld()) feeder_.poll(pc);
+    if (feeder_.takePasteCut()) notice(std::string(texts_->pasteCut));
     if ((queriesPending_ || flagsConfirmationDue_) && now - queriesSentUs_ >= queryTimeoutUs)
         queriesPending_ = flagsConfirmationDue_ = false;
 
@@ -185,8 +214,9 @@ bool TerminalHost::readInput(int64_t nowUs) {
     return any;
 }
 
-void TerminalHost::deliver(int64_t courseNowUs) {
-    for (const DecodedInput& input : decoder_.take()) {
+void TerminalHost::deliver(platform::Pc& pc) {
+    const int64_t courseNowUs = pc.nowUs();
+    for (DecodedInput& input : decoder_.take()) {
         switch (input.kind) {
         case DecodedInput::Kind::quit:
             throw platform::QuitRequested();
@@ -196,7 +226,16 @@ void TerminalHost::deliver(int64_t courseNowUs) {
             break;
         case DecodedInput::Kind::key:
             // While the course is held keys are not delivered: nobody could see them act.
-            if (!courseHeld()) feeder_.key(input.event, input.origin, courseNowUs);
+            if (courseHeld()) break;
+            // Letters typed as text follow the course's Caps Lock (a legacy terminal tells no
+            // lock state, so Ctrl+] c is the only Caps Lock the course knows of there). The
+            // lock events before them have reached the handler already: its flag is current.
+            if (input.origin == hosts::KeyOrigin::typed)
+                hosts::applyCourseCapsLock(
+                    input.event,
+                    decoder_.lockStatesReported() && (decoder_.locks() & platform::kbflag::capsLock),
+                    (pc.bios.keyboardFlags & platform::kbflag::capsLock) != 0);
+            feeder_.key(input.event, input.origin, courseNowUs);
             break;
         case DecodedInput::Kind::keyboardFlags:
         case DecodedInput::Kind::deviceAttributes:

@@ -51,7 +51,13 @@ class TerminalHost : public platform::HostHooks {
     // the German keyboard picture lights the key the learner pressed.
     void followEdition(const bool* foreignEdition) { foreignEdition_ = foreignEdition; }
     // The edition's key hint and request to enlarge the terminal.
-    void setTexts(const hosts::HostTexts& texts) { painter_.setTexts(texts); }
+    void setTexts(const hosts::HostTexts& texts) {
+        texts_ = &texts;
+        painter_.setTexts(texts);
+    }
+    // The terminal's title (OSC 2): the keys of the hint, or a notice where the terminal has
+    // no row under the screen for it.
+    std::string title() const;
 
     // While the terminal is too small to show the PC screen whole the course is held: its
     // clock stands still (and with it every wait, animation and tone) and goes on from the
@@ -88,10 +94,11 @@ class TerminalHost : public platform::HostHooks {
     void updateHold(int64_t realUs);
     void measure();
     bool readInput(int64_t nowUs);
-    void deliver(int64_t courseNowUs);
+    void deliver(platform::Pc& pc);
     void answer(const DecodedInput& input);
     void drainAnswers();
     void present(platform::Pc& pc, int64_t nowUs);
+    void showTitle(bool again = false);
     void waitForInput(platform::Pc& pc);
 
     platform::KeyEventSink& keyboard_;
@@ -101,10 +108,13 @@ class TerminalHost : public platform::HostHooks {
     std::string startError_;
     InputDecoder decoder_;
     const bool* foreignEdition_ = nullptr;
+    const hosts::HostTexts* texts_ = &hosts::hostTexts("us");
     hosts::KeyFeeder feeder_{keyboard_};
     int64_t heldUs_ = 0;       // real time the course has been held in all
     int64_t holdStartUs_ = -1; // real time the present hold began; -1 when not held
     int64_t noticeUntilUs_ = -1;
+    std::string notice_;
+    std::string shownTitle_;
     ScreenPainter painter_;
     std::chrono::steady_clock::time_point startTime_{};
     uint64_t drawnGeneration_ = 0;

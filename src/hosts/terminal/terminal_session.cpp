@@ -10,10 +10,11 @@
 
 namespace pcp::terminal::session {
 
-// Entering: alternate screen, autowrap off, cursor hidden, bracketed paste on. Leaving
-// mirrors it, and also puts back the cursor shape and the colours we changed.
-const char enterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h";
-const char leaveSequence[] = "\x1b[?2004l\x1b[0 q\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+// Entering: the window title saved (XTWINOPS 22, for the title the host sets), alternate
+// screen, autowrap off, cursor hidden, bracketed paste on. Leaving mirrors it, and also puts
+// back the cursor shape and the colours we changed.
+const char enterSequence[] = "\x1b[22;0t\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h";
+const char leaveSequence[] = "\x1b[?2004l\x1b[0 q\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l\x1b[23;0t";
 // Disambiguate, event types, alternate keys, all keys as escapes and the associated text
 // (without it a key typed with AltGr or a dead key would say only which key it was).
 const char keyboardPushSequence[] = "\x1b[>31u";
@@ -32,8 +33,13 @@ struct State {
     volatile sig_atomic_t quitSignal = 0;
     volatile sig_atomic_t resized = 0;
     volatile sig_atomic_t resumed = 0;
-    volatile sig_atomic_t continued = 0; // counts SIGCONTs, to tell a stop that never happened
-    volatile sig_atomic_t keyboardPushed = 0;
+    // Whether the terminal was given back by a suspend and not yet taken again: only then does
+    // a SIGCONT enter the alternate screen and push the keyboard flags again.
+    volatile sig_atomic_t givenBack = 0;
+    // The keyboard flags are wanted while the terminal is ours; pushes counts those sent and
+    // not yet popped, so that every way out pops exactly as many.
+    volatile sig_atomic_t keyboardWanted = 0;
+    volatile sig_atomic_t keyboardPushes = 0;
     bool atexitInstalled = false;
 };
 State state;
@@ -55,9 +61,15 @@ void writeAll(int fd, const char* bytes, std::size_t size) {
 }
 
 // Async-signal-safe: write() and tcsetattr() only.
-void restoreTerminal() {
-    if (state.keyboardPushed)
+void popKeyboardFlags() {
+    while (state.keyboardPushes > 0) {
         writeAll(state.outputFd, keyboardPopSequence, sizeof keyboardPopSequence - 1);
+        state.keyboardPushes = state.keyboardPushes - 1;
+    }
+}
+
+void restoreTerminal() {
+    popKeyboardFlags();
     writeAll(state.outputFd, leaveSequence, sizeof leaveSequence - 1);
     tcsetattr(state.inputFd, TCSANOW, &state.saved);
 }
@@ -65,8 +77,10 @@ void restoreTerminal() {
 void reenterTerminal() {
     tcsetattr(state.inputFd, TCSANOW, &state.raw);
     writeAll(state.outputFd, enterSequence, sizeof enterSequence - 1);
-    if (state.keyboardPushed)
+    if (state.keyboardWanted && state.keyboardPushes == 0) {
         writeAll(state.outputFd, keyboardPushSequence, sizeof keyboardPushSequence - 1);
+        state.keyboardPushes = 1;
+    }
 }
 
 void resignal(int sig) {
@@ -110,20 +124,30 @@ void onSignal(int sig) {
     if (sig == SIGWINCH) {
         state.resized = 1;
     } else if (sig == SIGCONT) {
-        state.continued = state.continued + 1;
-        if (state.active) reenterTerminal();
+        if (state.active && state.givenBack) {
+            reenterTerminal();
+            state.givenBack = 0;
+        } else if (state.active) {
+            // Continued without our suspend before it (a plain SIGCONT, or SIGSTOP and then
+            // SIGCONT): the terminal is still ours, but the shell may have set its own modes
+            // meanwhile. Raw mode again, and a whole redraw; nothing is entered or pushed twice.
+            tcsetattr(state.inputFd, TCSANOW, &state.raw);
+        }
         state.resumed = 1;
     } else if (sig == SIGTSTP) {
         // Give the shell its terminal back, stop, and carry on here when continued; the
         // SIGCONT handler has put raw mode back by then. In a process group no shell
         // controls, the kernel discards the stop: then nothing continues us, and the
         // terminal is taken back here.
-        const sig_atomic_t before = state.continued;
-        if (state.active) restoreTerminal();
+        if (state.active) {
+            restoreTerminal();
+            state.givenBack = 1;
+        }
         resignal(SIGTSTP);
         install(SIGTSTP, onSignal, nullptr);
-        if (state.active && state.continued == before) {
+        if (state.active && state.givenBack) {
             reenterTerminal();
+            state.givenBack = 0;
             state.resumed = 1;
         }
     }
@@ -209,7 +233,9 @@ bool enter(int inputFd, int outputFd, std::string& error) {
     state.quitSignal = 0;
     state.resized = 0;
     state.resumed = 0;
-    state.keyboardPushed = 0;
+    state.givenBack = 0;
+    state.keyboardWanted = 0;
+    state.keyboardPushes = 0;
     state.active = 1;
     installHandlers();
     if (!state.atexitInstalled) {
@@ -229,31 +255,36 @@ void leave() {
     sigaddset(&block, SIGTSTP);
     sigaddset(&block, SIGCONT);
     sigprocmask(SIG_BLOCK, &block, &previousMask);
-    if (state.keyboardPushed)
-        writeAll(state.outputFd, keyboardPopSequence, sizeof keyboardPopSequence - 1);
-    writeAll(state.outputFd, leaveSequence, sizeof leaveSequence - 1);
+    if (!state.givenBack) {
+        popKeyboardFlags();
+        writeAll(state.outputFd, leaveSequence, sizeof leaveSequence - 1);
+    }
     tcsetattr(state.inputFd, TCSADRAIN, &state.saved);
-    state.keyboardPushed = 0;
+    state.keyboardWanted = 0;
+    state.givenBack = 0;
     state.active = 0;
     removeHandlers();
     sigprocmask(SIG_SETMASK, &previousMask, nullptr);
 }
 
 void pushKeyboardFlags() {
-    if (!state.active || state.keyboardPushed) return;
+    if (!state.active || state.keyboardWanted) return;
     sigset_t block;
     sigset_t previousMask;
     sigemptyset(&block);
     sigaddset(&block, SIGTSTP);
     sigaddset(&block, SIGCONT);
     sigprocmask(SIG_BLOCK, &block, &previousMask);
-    writeAll(state.outputFd, keyboardPushSequence, sizeof keyboardPushSequence - 1);
-    state.keyboardPushed = 1;
+    state.keyboardWanted = 1;
+    if (!state.givenBack && state.keyboardPushes == 0) {
+        writeAll(state.outputFd, keyboardPushSequence, sizeof keyboardPushSequence - 1);
+        state.keyboardPushes = 1;
+    }
     sigprocmask(SIG_SETMASK, &previousMask, nullptr);
 }
 
 bool keyboardFlagsPushed() {
-    return state.keyboardPushed != 0;
+    return state.keyboardWanted != 0;
 }
 
 bool active() {

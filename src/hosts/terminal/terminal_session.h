@@ -17,7 +17,8 @@ void leave();
 bool active();
 
 // The kitty keyboard protocol's flags pushed now (CSI > flags u); from then on every way out
-// pops them (CSI < u) before leaving the alternate screen, and a resume pushes them again.
+// pops them (CSI < u) before leaving the alternate screen, as many times as they were pushed,
+// and a resume after a suspend of ours pushes them again (a SIGCONT without one pushes nothing).
 inline constexpr int pushedKeyboardFlags = 31; // keyboardPushSequence's flags
 void pushKeyboardFlags();
 bool keyboardFlagsPushed();
