@@ -218,8 +218,8 @@ int main(int argc, char** argv) {
     if (options.setHostClock) pc.clock.setHostClockSetter(&clockSetter);
 
     pcp::components::Components components(pc);
-    if (!pcp::components::loadComponentImages(files, components, error)) {
-        std::cerr << "pcprimer: " << error << " (course data in " << *dataDir << ")\n";
+    if (!pcp::components::loadComponentImages(components, error)) {
+        std::cerr << "pcprimer: course data: " << error << " (in " << *dataDir << ")\n";
         return 1;
     }
 

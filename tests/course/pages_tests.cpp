@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "components/formats.h"
 #include "support/course_rig.h"
 
 namespace pcp::course {
@@ -45,17 +49,36 @@ TEST(LoadModuleTables, ChoosesFilesByModuleDigitAndDisplay) {
     };
     for (const Case& c : cases) {
         testing::CourseRig rig;
-        std::vector<uint8_t> page(20, 0), unit(14, 0);
-        page[0] = 7; // page 1, entry 1 = unit 7
-        unit[0] = 9; // unit 1 on row 9
+        // Page 1 draws units 2 and 1; unit 1 is one cell on row 9, grey in the file asked
+        // for and white in the other display's.
+        std::vector<uint8_t> page(20, 0), unit(28, 0);
+        page[0] = 2;
+        page[2] = 1;
+        for (const std::size_t at : {std::size_t{0}, std::size_t{14}}) {
+            unit[at] = 9;
+            unit[at + 2] = unit[at + 4] = unit[at + 6] = 1;
+            unit[at + 8] = 7;
+        }
+        std::vector<uint8_t> other = unit;
+        other[8] = 15;
+        std::string otherFile = c.unitFile;
+        otherFile.replace(otherFile.size() - 3, 3, otherFile.ends_with("COL") ? "MON" : "COL");
         rig.files.put(c.pageFile, page);
         rig.files.put(c.unitFile, unit);
+        rig.files.put(otherFile, other);
+        rig.files.put("C" + std::string(1, c.pageFile[1]) + "TEXT.DAT",
+                      components::format::makeTextArchive({{1, "a"}, {2, "b"}}));
         rig.course.st.currentModule = static_cast<int16_t>(c.module);
         rig.pc.bios.equipmentByte = c.equipment;
-        rig.runUntil(1, [&] { rig.course.loadModuleTables(); });
-        EXPECT_EQ(rig.course.st.pageTable(1, 1), 7) << c.pageFile;
+        rig.runUntil(1, [&] {
+            rig.course.openModuleTextCall();
+            rig.course.loadModuleTables();
+        });
+        EXPECT_EQ(rig.course.st.pageTable(1, 1), 2) << c.pageFile;
         EXPECT_EQ(rig.course.st.unitTable(1).row, 9) << c.unitFile;
+        EXPECT_EQ(rig.course.st.unitTable(1).foreground, 7) << c.unitFile;
         EXPECT_NE(rig.comp.keyboard.bytes.mode, 6) << c.pageFile << " ended in the stop";
+        EXPECT_EQ(rig.pc.takeDataErrors(), std::vector<std::string>{}) << c.pageFile;
     }
 }
 

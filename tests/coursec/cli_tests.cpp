@@ -74,7 +74,8 @@ TEST_F(CoursecCommand, BuildWritesFilesTheComponentsLoad) {
     ASSERT_EQ(run({"build", "--out", data.string(), source}), pcp::coursec::exitOk) << err_;
     EXPECT_EQ(filesIn(data),
               (std::vector<std::string>{"C7DUTBL.COL", "C7DUTBL.MON", "C7PGTBL.COL", "C7PGTBL.MON",
-                                        "C7TEXT.DAT", "PTSCNMRI.CIM", "SCOREADU.CIM"}));
+                                        "C7TEXT.DAT", "CHECKSUM.LST", "PTSCNMRI.CIM",
+                                        "SCOREADU.CIM"}));
 
     pcp::platform::MemoryFileStore store;
     for (const std::string& name : filesIn(data)) {
@@ -85,7 +86,7 @@ TEST_F(CoursecCommand, BuildWritesFilesTheComponentsLoad) {
     pc.files = &store;
     pcp::components::Components components(pc);
     std::string error;
-    ASSERT_TRUE(pcp::components::loadComponentImages(store, components, error)) << error;
+    ASSERT_TRUE(pcp::components::loadComponentImages(components, error)) << error;
     ASSERT_TRUE(components.textReader.openModuleText(7));
     EXPECT_EQ(components.textReader.fetchText(1).take(50, 20), "2  Using the course ");
 
