@@ -6,6 +6,7 @@
 #include <array>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "course/course.h"
@@ -133,7 +134,7 @@ void Course::checkLoadedData(std::size_t loadedPageWords, std::size_t unitWords,
     const auto named = [&](const std::string& message) {
         const std::size_t colon = message.find(": ");
         const std::string subject = colon == std::string::npos ? "" : message.substr(colon + 2);
-        std::string file;
+        std::string file; // the file the subject lives in, then the others it names
         if (subject.starts_with("page "))
             file = pageName;
         else if (subject.starts_with("record "))
@@ -142,12 +143,20 @@ void Course::checkLoadedData(std::size_t loadedPageWords, std::size_t unitWords,
             file = unitName;
         else
             file = pageName + ", " + unitName;
-        std::string line = file + ": " + message;
-        const std::size_t record = subject.find("record ");
-        if (file != textName && record != std::string::npos && record + 7 < subject.size() &&
-            subject[record + 7] >= '0' && subject[record + 7] <= '9')
-            line += " (" + textName + ")";
-        return line;
+        // The other files the message speaks of ("names unit 218", "its record 5").
+        const auto mentions = [&subject](const std::string& word) {
+            for (std::size_t at = subject.find(word); at != std::string::npos;
+                 at = subject.find(word, at + 1))
+                if (at + word.size() < subject.size() && subject[at + word.size()] >= '0' &&
+                    subject[at + word.size()] <= '9')
+                    return true;
+            return false;
+        };
+        for (const auto& [word, name] :
+             {std::pair<std::string, const std::string&>{"page ", pageName},
+              {"unit ", unitName}, {"record ", textName}})
+            if (file.find(name) == std::string::npos && mentions(word)) file += ", " + name;
+        return file + ": " + message;
     };
     for (const std::string& m : checkModuleShape(data))
         faults.push_back(named(m));
