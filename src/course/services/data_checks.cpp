@@ -60,8 +60,8 @@ void Course::checkLoadedData(std::size_t loadedPageWords, std::size_t unitWords,
     }
 
     // The unit table of this display, and the other display's for the colours the lists
-    // check; both describe the same rectangles and links.
-    // What the other display's table gets wrong is said after the faults of this one's.
+    // check; both describe the same rectangles and links. What the other display's table
+    // gets wrong is said after the faults of this one's.
     std::vector<std::string> otherFaults;
     std::array<int16_t, unitTableUnits * 7> otherWords{};
     int16_t status = 0;
@@ -91,9 +91,8 @@ void Course::checkLoadedData(std::size_t loadedPageWords, std::size_t unitWords,
         }
         if (other.row != unit.row || other.column != unit.column ||
             other.height != unit.height || other.width != unit.width ||
-            other.textLink != unit.textLink) {
+            other.textLink != unit.textLink)
             ++differingUnits;
-        }
         data.units[static_cast<int>(u + 1)] = unit;
     }
     if (status == 0 && differingUnits > 0)
@@ -169,7 +168,8 @@ void Course::checkLoadedData(std::size_t loadedPageWords, std::size_t unitWords,
     for (std::size_t i = 0; i < faults.size() && i < reportedFaults; ++i)
         pc.reportDataError(faults[i]);
     if (faults.size() > reportedFaults)
-        pc.reportDataError(unitName + ": and " + std::to_string(faults.size() - reportedFaults) +
+        pc.reportDataError(pageName + ", " + unitName + ", " + textName + ": and " +
+                           std::to_string(faults.size() - reportedFaults) +
                            " more faults in the data of module " +
                            std::to_string(st.currentModule));
 
