@@ -3,8 +3,9 @@
 # Damaged course data: a broken component image, or any file that does not match the data's
 # checksum list, stops start-up with one line naming the file; in data without a list (made
 # by hand) a broken table or text file ends in the course's own stop message, after which
-# keys do nothing, and every data error names its file on standard error; a 40-column
-# display gets the course's message; a bad script exits 2 naming its line.
+# keys do nothing, and every data error names its file on standard error; damaged data exits
+# 1 either way. A 40-column display gets the course's message (exit 0); a bad script exits 2
+# naming its line.
 source "$(dirname "$0")/lib.sh" "$@"
 GOOD=$DATA
 damaged() { # damaged NAME: a copy of the data directory in $OUT/NAME
@@ -78,7 +79,7 @@ wait 1
 screen
 state
 S
-expect_status 0
+expect_status 1
 expect_line "state module 1 page 1 mode 6 sound 0"
 [ "$(block 1 screen)" = "$(block 2 screen)" ] || { echo "FAIL: keys changed the stop screen"; failures=$((failures + 1)); }
 [ -n "$(block 1 screen | tr -d ' \n')" ] || { echo "FAIL: the stop message is empty"; failures=$((failures + 1)); }
@@ -107,7 +108,7 @@ wait 12
 state
 screen
 S
-expect_status 0
+expect_status 1
 expect_line "state module 1 page 1 mode 6 sound 0"
 [ -n "$(block 1 screen | tr -d ' \n')" ] || { echo "FAIL: no stop message for the empty page table"; failures=$((failures + 1)); }
 grep -q "^pcprimer: course data: C0PGTBL.COL: " "$OUT/empty_pages.err" ||
@@ -135,7 +136,7 @@ wait 30
 state
 screen
 S
-expect_status 0
+expect_status 1
 expect_line "state module 9 page 1 mode 6 sound 0"
 [ -n "$(block 1 screen | tr -d ' \n')" ] || { echo "FAIL: no stop message for the title link"; failures=$((failures + 1)); }
 grep -q "^pcprimer: course data: C8DUTBL.COL: .*title unit 5 " "$OUT/title_link.err" ||

@@ -4,9 +4,8 @@
 
 Every damaged run must be reported as damaged data: a line "pcprimer: course data: FILE: ..."
 on standard error naming the damaged file (alone or among the files the fault concerns,
-"FILE, OTHER: ..."), and either exit status 1 (the damage was found
-before the course could show its own stop message) or the stop message on the screen when the
-script ends (exit status 0). A blank or wrong page with exit 0, a crash or a hang fails.
+"FILE, OTHER: ..."), exit status 1, and, when the script got as far as showing the screen,
+the course's stop message on it. A blank or wrong page, exit 0, a crash or a hang fails.
 
 Two sweeps per edition:
   * the data as coursec writes it, with its checksum list: every file (the list and the
@@ -92,13 +91,14 @@ class Sweep:
         prefix = "pcprimer: course data: "
         named = [l for l in err.splitlines() if l.startswith(prefix) and
                  file in l[len(prefix):].split(": ")[0].split(", ")]
-        if status not in (0, 1):
-            return "exit status %d" % status
         if not named:
             first = err.splitlines()[0] if err else "nothing on standard error"
             return "exit %d without naming %s (%s)" % (status, file, first)
-        if status == 0 and last_screen(out) != stop_screen:
-            return "exit 0 named the file but the screen is not the stop message"
+        if status != 1:
+            return "exit status %d" % status
+        screen = last_screen(out)
+        if screen is not None and screen != stop_screen:
+            return "the file was named but the last screen is not the stop message"
         return None
 
     def case(self, edition, kind, file, data, module, mono, stop_screen):
@@ -171,7 +171,7 @@ def main():
         stop = damaged_copy(good, out / (edition + "-stop"), "C0PGTBL.COL", lambda b: b"", False)
         status, text, err = sweep.run(stop, 1, False)
         stop_screen = last_screen(text)
-        if status != 0 or not stop_screen or not stop_screen.strip() or "C0PGTBL.COL" not in err:
+        if status != 1 or not stop_screen or not stop_screen.strip() or "C0PGTBL.COL" not in err:
             sweep.failures.append("%s: no stop message for an emptied C0PGTBL.COL (%s)"
                                   % (edition, err.strip()))
             continue
