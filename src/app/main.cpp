@@ -90,11 +90,13 @@ bool runCourse(pcp::course::Course& course) {
 }
 
 // The faults found in the course data, one line each, once the host has the screen back; the
-// exit status of the run.
+// exit status of the run: 1 when the data could not be used, whether or not the course could
+// still show its stop message.
 int finish(pcp::platform::Pc& pc, bool ran) {
-    for (const std::string& line : pc.takeDataErrors())
+    const std::vector<std::string> faults = pc.takeDataErrors();
+    for (const std::string& line : faults)
         std::cerr << "pcprimer: course data: " << line << "\n";
-    return ran ? 0 : 1;
+    return ran && faults.empty() ? 0 : 1;
 }
 
 // Files named on the command line are read whole, up to a limit, as the data folder's files
@@ -254,8 +256,8 @@ int main(int argc, char** argv) {
     if (options.setHostClock) pc.clock.setHostClockSetter(&clockSetter);
 
     pcp::components::Components components(pc);
-    if (!pcp::components::loadComponentImages(files, components, error)) {
-        std::cerr << "pcprimer: " << error << " (course data in " << *dataDir << ")\n";
+    if (!pcp::components::loadComponentImages(components, error)) {
+        std::cerr << "pcprimer: course data: " << error << " (in " << *dataDir << ")\n";
         return 1;
     }
 

@@ -37,7 +37,9 @@ bool readImage(platform::FileStore& files, const char* name, uint8_t kind, std::
 
 } // namespace
 
-bool loadComponentImages(platform::FileStore& files, Components& components, std::string& error) {
+bool loadComponentImages(Components& components, std::string& error) {
+    CheckedFileStore& files = components.files;
+    if (!files.loadChecksumList(error) || !files.verifyListedFiles(error)) return false;
     std::vector<uint8_t> image;
     std::span<const uint8_t> payload;
     std::string why;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "components/checked_files.h"
 #include "components/keyboard_handler.h"
 #include "components/screen_writer.h"
 #include "components/table_loader.h"
@@ -22,21 +23,24 @@ inline constexpr char screenWriterImageName[] = "PTSCNMRI.CIM";
 
 struct Components {
     explicit Components(platform::Pc& pc)
-        : tableLoader(*pc.files), textReader(*pc.files), screenWriter(pc.video, textReader),
-          keyboard(pc) {}
+        : files(*pc.files), tableLoader(files), textReader(files),
+          screenWriter(pc.video, textReader), keyboard(pc) {}
 
+    // The data directory, checked against its checksum list when it has one.
+    CheckedFileStore files;
     TableLoader tableLoader;
     TextReader textReader;
     ScreenWriter screenWriter;
     KeyboardHandler keyboard;
 };
 
-// Reads PTSCNMRI.CIM and SCOREADU.CIM from the PC's file store, checks them and configures the
-// screen writer and text reader. On failure returns false with a one-line reason naming the
-// file ("SCOREADU.CIM: missing").
+// Reads the data directory's checksum list when it has one and checks every file it names,
+// then reads PTSCNMRI.CIM and SCOREADU.CIM, checks them and configures the screen writer and
+// text reader (all through components.files). On failure returns false with a one-line reason
+// naming the file ("SCOREADU.CIM: missing", "C4TEXT.DAT: damaged: ...").
 // Reasons: "missing", "too large", "bad signature", "wrong kind", "unsupported version",
 // "size does not match its header", "bad checksum", or what the component says of its payload.
-bool loadComponentImages(platform::FileStore& files, Components& components, std::string& error);
+bool loadComponentImages(Components& components, std::string& error);
 
 // The two images as coursec writes them. Throw std::invalid_argument for a pattern longer
 // than 255 characters (the image itself is checked only when loaded).

@@ -26,6 +26,15 @@
 // Page table C<d>PGTBL.COL|MON: int16 words, 10 per page, at most 125 pages.
 // Unit table C<d>DUTBL.COL|MON: 7 int16 words per unit (row, column, height, width,
 //   foreground, background, textLink), at most 220 units.
+//
+// Checksum list CHECKSUM.LST (optional; ASCII text, lines ending in LF):
+//   PCPRIMER CHECKSUMS 1
+//   NAME SIZE CRC        one line per data file, in name order: its plain file name, its
+//                        size in bytes (decimal) and the CRC-32 of its bytes (8 upper-case
+//                        hex digits)
+//   END CRC              the CRC-32 of every byte before this line
+//   Nothing may follow the END line. A file the list names must match it; a data directory
+//   with a list holds only the files it names.
 #pragma once
 
 #include <cstddef>
@@ -56,7 +65,22 @@ inline constexpr std::size_t imageOverheadBytes = imageHeaderBytes + 4; // heade
 inline constexpr std::size_t textHeaderBytes = 12;
 inline constexpr std::size_t textIndexEntryBytes = 8;
 
+inline constexpr char checksumListName[] = "CHECKSUM.LST";
+inline constexpr std::size_t checksumListLimit = 64 * 1024;
+
 uint32_t crc32(std::span<const uint8_t> bytes);
+
+struct ChecksumEntry {
+    std::size_t size = 0;
+    uint32_t crc = 0;
+};
+using ChecksumList = std::map<std::string, ChecksumEntry, std::less<>>;
+
+// The checksum list of the given files (plain file names; throws std::invalid_argument for
+// another name).
+std::string makeChecksumList(const std::map<std::string, std::vector<uint8_t>>& files);
+// Reads a checksum list; false with the reason for anything malformed or damaged.
+bool parseChecksumList(std::span<const uint8_t> bytes, ChecksumList& out, std::string& error);
 
 // Little-endian reads; the caller checks that the bytes are there.
 inline uint16_t readU16(std::span<const uint8_t> bytes, std::size_t at) {

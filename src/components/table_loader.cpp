@@ -10,6 +10,7 @@ namespace pcp::components {
 
 void TableLoader::loadTable(std::string_view name, std::span<int16_t> table, int16_t& status) {
     status = 1;
+    loadedWords_ = 0;
     if (!platform::isPlainFileName(name)) {
         error_ = platform::fileErrorName(platform::FileError::badName);
         return;
@@ -39,6 +40,7 @@ void TableLoader::loadTable(std::string_view name, std::span<int16_t> table, int
     std::fill(table.begin(), table.end(), int16_t{0});
     for (std::size_t k = 0; k < bytes.size() / 2; ++k)
         table[k] = static_cast<int16_t>(format::readU16(bytes, 2 * k));
+    loadedWords_ = bytes.size() / 2;
     status = 0;
 }
 

@@ -2,6 +2,7 @@
 // The table loader: copies a little-endian int16 table file of the data directory into memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -20,10 +21,13 @@ class TableLoader {
     void loadTable(std::string_view name, std::span<int16_t> table, int16_t& status);
     // Why the last load failed ("missing", "larger than its table"), empty after a good one.
     const std::string& loadError() const { return error_; }
+    // How many words the last good load read from its file (the rest of the table is zero).
+    std::size_t loadedWords() const { return loadedWords_; }
 
   private:
     platform::FileStore& files_;
     std::string error_;
+    std::size_t loadedWords_ = 0;
 };
 
 } // namespace pcp::components

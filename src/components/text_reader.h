@@ -64,6 +64,8 @@ class TextReader {
     // open before; a failed open leaves none open. Views stay valid until the next open.
     bool openModuleText(int moduleIndex);
     TextView fetchText(int recordIndex);
+    // How many records the open archive's index holds (0 when none is open).
+    int recordCount() const { return open_ ? archive_.recordCount() : 0; }
     // The file that holds the texts of module index 0..9.
     std::string archiveName(int moduleIndex) const;
     // Why the last open failed ("C4TEXT.DAT: bad signature"), empty after a good one.

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 
 #include "components/components.h"
 #include "course/shell/course_state.h"
@@ -42,6 +43,9 @@ class Course {
     int16_t colourFore = 7;
     int16_t colourBack = 0;
     int16_t colourBorder = 0;
+    // Whether loaded data must meet each module's requirement lists as well as the shape every
+    // module needs; off only where a test runs a module on a few units of its own.
+    bool checkModuleLists = true;
 
     // --- start-up and shell
     [[noreturn]] void startProgram();
@@ -66,6 +70,11 @@ class Course {
     // "C<d>PGTBL.COL" and the like for the current module and display.
     std::string tableFileName(const char* kind) const;
     void refuseBackwardTitleLinks();
+    // The tables and text just loaded against what the code relies on (the requirement
+    // lists coursec checks too); a fault is damaged data: named, then the stop message.
+    // pageWords and unitWords: how many words each table file held; units: the unit file.
+    void checkLoadedData(std::size_t pageWords, std::size_t unitWords,
+                         std::span<const int16_t> units);
     void showPage();
     void readUnit();
     void drawUnitCall();

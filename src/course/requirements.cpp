@@ -173,6 +173,59 @@ class Checker {
 
 } // namespace
 
+std::vector<std::string> checkModuleShape(const ModuleData& data) {
+    std::vector<std::string> messages;
+    const std::string module = "module " + std::to_string(data.module) + ": ";
+    const auto inRange = [](int value, int lo, int hi) { return value >= lo && value <= hi; };
+    for (const auto& [number, u] : data.units) {
+        const std::string unit = module + "unit " + std::to_string(number) + " ";
+        const std::string place = std::to_string(u.height) + "x" + std::to_string(u.width) +
+                                  " at row " + std::to_string(u.row) + ", column " +
+                                  std::to_string(u.column);
+        if (!inRange(u.row, 1, 25) || !inRange(u.column, 1, 80) || !inRange(u.height, 1, 25) ||
+            !inRange(u.width, 1, 80) || u.row + u.height - 1 > 25 ||
+            u.column + u.width - 1 > 80) {
+            messages.push_back(unit + "(" + place + ") is not on the 80 x 25 screen");
+            continue;
+        }
+        if (!inRange(u.foreground, 0, 31) || !inRange(u.background, 0, 15) ||
+            !inRange(u.monoForeground, 0, 31) || !inRange(u.monoBackground, 0, 15)) {
+            messages.push_back(unit + "has colours out of range (" + std::to_string(u.foreground) +
+                               " on " + std::to_string(u.background) + ", mono " +
+                               std::to_string(u.monoForeground) + " on " +
+                               std::to_string(u.monoBackground) + ")");
+            continue;
+        }
+        if (u.textLink != 0 && (u.textLink < 1 || u.textLink > 1024 || u.textLink == 254 ||
+                                u.textLink == 255)) {
+            messages.push_back(unit + "has link " + std::to_string(u.textLink) +
+                               ", which is no record number");
+            continue;
+        }
+        const int recordNumber = u.textLink > 0 ? u.textLink : number;
+        const auto record = data.records.find(recordNumber);
+        const std::string which = "record " + std::to_string(recordNumber);
+        if (record == data.records.end()) {
+            messages.push_back(unit + "has no " + which + " to show");
+            continue;
+        }
+        const ModuleData::Record& r = record->second;
+        const bool fits = u.textLink > 0 ? r.width == u.width && r.height >= u.height
+                                         : r.width == u.width && r.height == u.height;
+        if (!fits || r.text.size() != static_cast<std::size_t>(r.height) * r.width)
+            messages.push_back(unit + "(" + place + ") does not fit its " + which + " of " +
+                               std::to_string(r.text.size()) + " characters");
+    }
+    for (const auto& [number, entries] : data.pages)
+        for (const int entry : entries)
+            if (!data.units.contains(entry)) {
+                messages.push_back(module + "page " + std::to_string(number) + " names unit " +
+                                   std::to_string(entry) + ", which does not exist");
+                break;
+            }
+    return messages;
+}
+
 std::vector<ModuleRequirements> allRequirements(bool foreignEdition) {
     std::vector<ModuleRequirements> lists;
     const auto add = [&lists](const ModuleRequirements& list) {

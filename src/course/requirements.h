@@ -108,6 +108,14 @@ std::vector<ModuleRequirements> allRequirements(bool foreignEdition = false);
 // nothing when the data has no readable marker.
 std::optional<bool> foreignEditionOf(const ModuleData& startScreens);
 
+// What the drawing code relies on in every module, whatever its lists: each unit on the
+// 80 x 25 screen with colours in range (0..31 on 0..15, in both colour sets); a link names a
+// record as wide as the unit and at least as high; a unit without a link has a record of its
+// own of its size; every entry of a page (up to the first that is 0 or negative) names a unit
+// that exists. The messages begin "module M: unit N", "module M: page P" or
+// "module M: record R".
+std::vector<std::string> checkModuleShape(const ModuleData& data);
+
 // Checks one module's data against the lists of its edition; the messages say what is
 // missing and why.
 std::vector<std::string> checkRequirements(const ModuleData& data);

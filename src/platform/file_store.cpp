@@ -10,6 +10,8 @@ const char* fileErrorName(FileError error) {
     case FileError::missing: return "missing";
     case FileError::tooLarge: return "too large";
     case FileError::unreadable: return "unreadable";
+    case FileError::damaged: return "damaged: does not match its checksum in CHECKSUM.LST";
+    case FileError::unlisted: return "not listed in CHECKSUM.LST";
     }
     return "unknown";
 }

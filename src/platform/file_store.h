@@ -12,7 +12,9 @@
 
 namespace pcp::platform {
 
-enum class FileError : uint8_t { none, badName, missing, tooLarge, unreadable };
+// damaged and unlisted come from the data's checksum list (components/checked_files.h): the
+// file's bytes differ from the list's, or the list does not name the file.
+enum class FileError : uint8_t { none, badName, missing, tooLarge, unreadable, damaged, unlisted };
 
 const char* fileErrorName(FileError error);
 

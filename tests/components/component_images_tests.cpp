@@ -54,7 +54,7 @@ TEST_F(ImagesFixture, GoodImagesConfigureBothComponents) {
     files.put(screenWriterImageName, makeScreenWriterImage(table));
     files.put("M3TEXT.DAT", format::makeTextArchive({{1, "A"}}));
     std::string error = "stale";
-    ASSERT_TRUE(loadComponentImages(files, *components, error)) << error;
+    ASSERT_TRUE(loadComponentImages(*components, error)) << error;
     EXPECT_TRUE(error.empty());
 
     ASSERT_TRUE(components->textReader.openModuleText(3)) << "the configured name pattern";
@@ -110,7 +110,7 @@ TEST_F(ImagesFixture, DamagedImagesAreRefusedNamingTheFile) {
         c.damage(image);
         files.put(c.file, image);
         std::string error;
-        EXPECT_FALSE(loadComponentImages(files, *components, error)) << c.what;
+        EXPECT_FALSE(loadComponentImages(*components, error)) << c.what;
         EXPECT_EQ(error.rfind(std::string(c.file) + ": ", 0), 0u) << c.what << ": " << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
     }
@@ -143,7 +143,7 @@ TEST_F(ImagesFixture, MissingImagesAndBadPayloadsAreRefused) {
         else
             files.remove(c.file);
         std::string error;
-        EXPECT_FALSE(loadComponentImages(files, *components, error)) << c.what;
+        EXPECT_FALSE(loadComponentImages(*components, error)) << c.what;
         EXPECT_EQ(error.rfind(c.expected, 0), 0u) << c.what << ": " << error;
     }
 }

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "components/formats.h"
 #include "support/course_rig.h"
 
 namespace pcp::course {
@@ -45,17 +50,36 @@ TEST(LoadModuleTables, ChoosesFilesByModuleDigitAndDisplay) {
     };
     for (const Case& c : cases) {
         testing::CourseRig rig;
-        std::vector<uint8_t> page(20, 0), unit(14, 0);
-        page[0] = 7; // page 1, entry 1 = unit 7
-        unit[0] = 9; // unit 1 on row 9
+        // Page 1 draws units 2 and 1; unit 1 is one cell on row 9, grey in the file asked
+        // for and white in the other display's.
+        std::vector<uint8_t> page(20, 0), unit(28, 0);
+        page[0] = 2;
+        page[2] = 1;
+        for (const std::size_t at : {std::size_t{0}, std::size_t{14}}) {
+            unit[at] = 9;
+            unit[at + 2] = unit[at + 4] = unit[at + 6] = 1;
+            unit[at + 8] = 7;
+        }
+        std::vector<uint8_t> other = unit;
+        other[8] = 15;
+        std::string otherFile = c.unitFile;
+        otherFile.replace(otherFile.size() - 3, 3, otherFile.ends_with("COL") ? "MON" : "COL");
         rig.files.put(c.pageFile, page);
         rig.files.put(c.unitFile, unit);
+        rig.files.put(otherFile, other);
+        rig.files.put("C" + std::string(1, c.pageFile[1]) + "TEXT.DAT",
+                      components::format::makeTextArchive({{1, "a"}, {2, "b"}}));
         rig.course.st.currentModule = static_cast<int16_t>(c.module);
         rig.pc.bios.equipmentByte = c.equipment;
-        rig.runUntil(1, [&] { rig.course.loadModuleTables(); });
-        EXPECT_EQ(rig.course.st.pageTable(1, 1), 7) << c.pageFile;
+        rig.runUntil(1, [&] {
+            rig.course.openModuleTextCall();
+            rig.course.loadModuleTables();
+        });
+        EXPECT_EQ(rig.course.st.pageTable(1, 1), 2) << c.pageFile;
         EXPECT_EQ(rig.course.st.unitTable(1).row, 9) << c.unitFile;
+        EXPECT_EQ(rig.course.st.unitTable(1).foreground, 7) << c.unitFile;
         EXPECT_NE(rig.comp.keyboard.bytes.mode, 6) << c.pageFile << " ended in the stop";
+        EXPECT_EQ(rig.pc.takeDataErrors(), std::vector<std::string>{}) << c.pageFile;
     }
 }
 
@@ -82,6 +106,113 @@ TEST(LoadModuleTables, AnOversizedOrMissingTableEndsInTheStopMessage) {
         // The table in memory was not overwritten by the bad file.
         EXPECT_EQ(rig.course.st.unitTable(1).row, 0) << c.name;
     }
+}
+
+// Tables that load but hold what the drawing code cannot use are damaged data: each fault is
+// named with its file, and the stop message follows; the first entry that is 0 or negative
+// still ends a page.
+TEST(LoadModuleTables, TablesTheCodeCannotDrawEndInTheStopMessage) {
+    // Word k of unit u in a unit table file, little-endian.
+    const auto setWord = [](std::vector<uint8_t>& file, int u, int k, int16_t value) {
+        const auto at = static_cast<std::size_t>(((u - 1) * 7 + k) * 2);
+        file[at] = static_cast<uint8_t>(value & 0xFF);
+        file[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(platform::MemoryFileStore&)> damage;
+        std::string expected; // the first data error; empty: the data is sound
+    };
+    const auto edit = [&](const char* file, std::function<void(std::vector<uint8_t>&)> change) {
+        return [file, change](platform::MemoryFileStore& files) {
+            std::vector<uint8_t> bytes;
+            ASSERT_EQ(files.read(file, 1 << 16, bytes), platform::FileError::none);
+            change(bytes);
+            files.put(file, bytes);
+        };
+    };
+    const Case cases[] = {
+        {"sound", [](platform::MemoryFileStore&) {}, ""},
+        {"unit below the screen", edit("C0DUTBL.COL", [&](auto& b) { setWord(b, 2, 0, 24); }),
+         "C0DUTBL.COL: module 1: unit 2 (3x40 at row 24, column 1) is not on the 80 x 25 screen"},
+        {"unit wider than its record", edit("C0DUTBL.COL", [&](auto& b) { setWord(b, 1, 3, 6); }),
+         "C0DUTBL.COL, C0TEXT.DAT: module 1: unit 1 (1x6 at row 2, column 3) does not fit its "
+         "record 1 of 5 characters"},
+        {"colour out of range", edit("C0DUTBL.COL", [&](auto& b) { setWord(b, 2, 5, 99); }),
+         "C0DUTBL.COL: module 1: unit 2 has colours out of range (7 on 99, mono 7 on 0)"},
+        {"link to a record that is not there",
+         edit("C0DUTBL.COL", [&](auto& b) { setWord(b, 3, 6, 300); }),
+         "C0DUTBL.COL, C0TEXT.DAT: module 1: unit 3 has no record 300 to show"},
+        {"page naming a missing unit",
+         edit("C0PGTBL.COL", [](auto& b) { b[2] = 9; }),
+         "C0PGTBL.COL, C0DUTBL.COL: module 1: page 1 names unit 9, which does not exist"},
+        {"negative entry ends the page",
+         edit("C0PGTBL.COL", [](auto& b) { b[2] = 0xFF, b[3] = 0xFF, b[4] = 9; }), ""},
+        {"half a page", edit("C0PGTBL.COL", [](auto& b) { b.resize(b.size() - 2); }),
+         "C0PGTBL.COL: 29 words, not whole pages of 10"},
+        {"the other display's table moved",
+         edit("C0DUTBL.MON", [&](auto& b) { setWord(b, 1, 0, 3); }),
+         "C0DUTBL.MON: 1 unit differs from C0DUTBL.COL in place or link"},
+    };
+    for (const Case& c : cases) {
+        testing::CourseRig rig;
+        rig.addSource(module1);
+        rig.loadImages();
+        c.damage(rig.files);
+        rig.course.st.currentModule = 1;
+        rig.course.st.messageLines[0] = "Stopped.";
+        rig.course.st.messageLineCount = 1;
+        rig.runUntil(2, [&] {
+            rig.course.openModuleTextCall();
+            rig.course.loadModuleTables();
+        });
+        const std::vector<std::string> errors = rig.pc.takeDataErrors();
+        if (c.expected.empty()) {
+            EXPECT_EQ(errors, std::vector<std::string>{}) << c.name;
+            EXPECT_NE(rig.comp.keyboard.bytes.mode, 6) << c.name;
+            continue;
+        }
+        ASSERT_FALSE(errors.empty()) << c.name;
+        EXPECT_EQ(errors.front(), c.expected) << c.name;
+        EXPECT_EQ(rig.comp.keyboard.bytes.mode, 6) << c.name;
+        EXPECT_EQ(rig.row(1).substr(0, 8), "Stopped.") << c.name;
+    }
+}
+
+// The lists of what each module's code draws are checked as the data loads: module 1 of the
+// shipped course without its menu page stops with the reason the list gives.
+TEST(LoadModuleTables, DataShortOfTheModulesListsEndsInTheStopMessage) {
+    testing::CourseRig rig;
+    rig.course.checkModuleLists = true;
+    rig.addSourceFile(std::string(PCPRIMER_SOURCE_DIR) + "/course/us/01-opening.course");
+    rig.loadImages();
+    std::vector<uint8_t> pages;
+    ASSERT_EQ(rig.files.read("C0PGTBL.COL", 4096, pages), platform::FileError::none);
+    pages.resize(2 * 10 * 2); // pages 1 and 2 only
+    rig.files.put("C0PGTBL.COL", pages);
+    rig.course.st.currentModule = 1;
+    rig.course.st.messageLines[0] = "Stopped.";
+    rig.course.st.messageLineCount = 1;
+    rig.runUntil(2, [&] {
+        rig.course.openModuleTextCall();
+        rig.course.loadModuleTables();
+    });
+    const std::vector<std::string> errors = rig.pc.takeDataErrors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front(), "C0PGTBL.COL: module 1: page 3 is missing (the course menu)");
+    EXPECT_EQ(rig.comp.keyboard.bytes.mode, 6);
+
+    // The whole module passes.
+    testing::CourseRig whole;
+    whole.course.checkModuleLists = true;
+    whole.addSourceFile(std::string(PCPRIMER_SOURCE_DIR) + "/course/us/01-opening.course");
+    whole.loadImages();
+    whole.course.st.currentModule = 1;
+    whole.runUntil(2, [&] {
+        whole.course.openModuleTextCall();
+        whole.course.loadModuleTables();
+    });
+    EXPECT_EQ(whole.pc.takeDataErrors(), std::vector<std::string>{});
 }
 
 TEST(ShowPage, DrawsUnitsInListOrderUpToTen) {

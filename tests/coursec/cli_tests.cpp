@@ -74,7 +74,8 @@ TEST_F(CoursecCommand, BuildWritesFilesTheComponentsLoad) {
     ASSERT_EQ(run({"build", "--out", data.string(), source}), pcp::coursec::exitOk) << err_;
     EXPECT_EQ(filesIn(data),
               (std::vector<std::string>{"C7DUTBL.COL", "C7DUTBL.MON", "C7PGTBL.COL", "C7PGTBL.MON",
-                                        "C7TEXT.DAT", "PTSCNMRI.CIM", "SCOREADU.CIM"}));
+                                        "C7TEXT.DAT", "CHECKSUM.LST", "PTSCNMRI.CIM",
+                                        "SCOREADU.CIM"}));
 
     pcp::platform::MemoryFileStore store;
     for (const std::string& name : filesIn(data)) {
@@ -85,7 +86,7 @@ TEST_F(CoursecCommand, BuildWritesFilesTheComponentsLoad) {
     pc.files = &store;
     pcp::components::Components components(pc);
     std::string error;
-    ASSERT_TRUE(pcp::components::loadComponentImages(store, components, error)) << error;
+    ASSERT_TRUE(pcp::components::loadComponentImages(components, error)) << error;
     ASSERT_TRUE(components.textReader.openModuleText(7));
     EXPECT_EQ(components.textReader.fetchText(1).take(50, 20), "2  Using the course ");
 
@@ -100,6 +101,48 @@ TEST_F(CoursecCommand, BuildWritesFilesTheComponentsLoad) {
     ASSERT_EQ(status, 0);
     EXPECT_EQ((std::vector<int16_t>(units.begin() + 7, units.begin() + 14)),
               (std::vector<int16_t>{6, 5, 7, 50, 7, 0, 0}));
+
+    // The checksum list names every other file written, and holds them to their bytes.
+    std::ifstream listFile(data / "CHECKSUM.LST", std::ios::binary);
+    const std::string list(std::istreambuf_iterator<char>(listFile), {});
+    for (const std::string& name : filesIn(data))
+        EXPECT_EQ(list.find("\n" + name + " ") != std::string::npos, name != "CHECKSUM.LST")
+            << name;
+    std::vector<uint8_t> text;
+    ASSERT_EQ(store.read("C7TEXT.DAT", 1 << 20, text), pcp::platform::FileError::none);
+    text.back() ^= 1;
+    store.put("C7TEXT.DAT", text);
+    pcp::platform::Pc damagedPc;
+    damagedPc.files = &store;
+    pcp::components::Components damaged(damagedPc);
+    EXPECT_FALSE(pcp::components::loadComponentImages(damaged, error));
+    EXPECT_EQ(error, "C7TEXT.DAT: damaged: does not match its checksum in CHECKSUM.LST");
+}
+
+TEST_F(CoursecCommand, ARebuildReplacesTheChecksumList) {
+    const std::string source = writeSource("08-closing.course", menuModule);
+    const fs::path data = dir_ / "data";
+    ASSERT_EQ(run({"build", "--out", data.string(), source}), pcp::coursec::exitOk) << err_;
+    std::ifstream first(data / "CHECKSUM.LST", std::ios::binary);
+    const std::string before(std::istreambuf_iterator<char>(first), {});
+    std::string changed(menuModule);
+    changed.replace(changed.find("Using the course"), 5, "About");
+    ASSERT_EQ(run({"build", "--out", data.string(), writeSource("08-closing.course", changed)}),
+              pcp::coursec::exitOk)
+        << err_;
+    std::ifstream second(data / "CHECKSUM.LST", std::ios::binary);
+    const std::string after(std::istreambuf_iterator<char>(second), {});
+    EXPECT_NE(before, after);
+    pcp::platform::MemoryFileStore store;
+    for (const std::string& name : filesIn(data)) {
+        std::ifstream in(data / name, std::ios::binary);
+        store.put(name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    pcp::platform::Pc pc;
+    pc.files = &store;
+    pcp::components::Components components(pc);
+    std::string error;
+    EXPECT_TRUE(pcp::components::loadComponentImages(components, error)) << error;
 }
 
 TEST_F(CoursecCommand, FaultySourceFailsAndWritesNothing) {

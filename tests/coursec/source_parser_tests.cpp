@@ -116,6 +116,21 @@ const FaultCase faultCases[] = {
      "t.course:2:43: link 9: record 9 has width 4, unit 1 has width 5"},
     {"module 1\nunit 1 at 1,1 size 2x5 colour 7 on 0 link 9\ntext 9 size 1x5\n|abcde\n",
      "t.course:2:43: link 9: record 9 has height 1, unit 1 needs at least 2"},
+    // A title's underline as long as the title and under it, whatever its mark.
+    {"module 1\nunit 1 at 1,1 size 3x20 colour 7 on 0\n|  Files\n|  \xe2\x95\x90\xe2\x95\x90"
+     "\xe2\x95\x90\xe2\x95\x90\n",
+     "t.course:4:4: the underline is 4 characters long from column 3; the title above it is 5 "
+     "from column 3"},
+    {"module 1\nunit 1 at 1,1 size 3x20 colour 7 on 0\n|Files\n|\xe2\x94\x80\xe2\x94\x80"
+     "\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\n",
+     "t.course:4:2: the underline is 6 characters long from column 1; the title above it is 5 "
+     "from column 1"},
+    {"module 1\nunit 1 at 1,1 size 3x20 colour 7 on 0\n| Files\n|=====  \n",
+     "t.course:4:2: the underline is 5 characters long from column 1; the title above it is 5 "
+     "from column 2"},
+    {"module 1\nunit 1 at 1,1 size 3x20 colour 7 on 0\n|Disk drives\n|---\n",
+     "t.course:4:2: the underline is 3 characters long from column 1; the title above it is 11 "
+     "from column 1"},
 };
 
 TEST(SourceParser, RefusesFaultySourcesWithPlace) {
@@ -124,6 +139,22 @@ TEST(SourceParser, RefusesFaultySourcesWithPlace) {
         ASSERT_FALSE(errors.empty()) << "no error for source:\n" << c.source;
         EXPECT_EQ(errors.front(), c.expected) << "source:\n" << c.source;
     }
+}
+
+// Lines of marks that underline nothing are left alone: a rule under a rule, a short run
+// inside a line, a box's edge, a rule after a blank line; an exact underline passes.
+TEST(SourceParser, AcceptsExactUnderlinesAndOtherRules) {
+    EXPECT_TRUE(errorsOf("module 1\nunit 1 at 1,1 size 9x20 colour 7 on 0\n"
+                         "|  Files\n"
+                         "|  \u2550\u2550\u2550\u2550\u2550\n"
+                         "|\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\n"
+                         "|a -- b\n"
+                         "|\u250c\u2500\u2500\u2500\u2510\n"
+                         "|\n"
+                         "|=====\n"
+                         "|A title\n"
+                         "|=======  \n")
+                    .empty());
 }
 
 TEST(SourceParser, ReportsEveryFaultInFileOrder) {

@@ -12,6 +12,12 @@ editions=$(cd "$BUILD/data" && ls)
 for e in $editions; do
     [ -f "$PREFIX/share/pcprimer/$e/SCOREADU.CIM" ] || { echo "FAIL: edition $e not installed"; failures=$((failures + 1)); }
     [ -e "$PREFIX/share/pcprimer/$e/.stamp" ] && { echo "FAIL: build stamp installed"; failures=$((failures + 1)); }
+    # The checksum list goes along, and lists exactly the files installed with it.
+    list="$PREFIX/share/pcprimer/$e/CHECKSUM.LST"
+    [ -f "$list" ] || { echo "FAIL: edition $e has no CHECKSUM.LST"; failures=$((failures + 1)); continue; }
+    [ "$(sed -n 's/^\([^ ]*\) [0-9]* [0-9A-F]*$/\1/p' "$list" | grep -v '^END$' | sort | tr '\n' ' ')" = \
+      "$(cd "$PREFIX/share/pcprimer/$e" && ls | grep -vx CHECKSUM.LST | sort | tr '\n' ' ')" ] ||
+        { echo "FAIL: CHECKSUM.LST of $e does not list the installed files"; failures=$((failures + 1)); }
 done
 
 printf 'wait 12\nscreen\n' >"$OUT/first-page.script"
@@ -22,7 +28,8 @@ first_page() {
     (cd "$OUT" && env -u LC_ALL -u LC_MESSAGES LANG="$lang" "$PREFIX/bin/pcprimer" --headless \
         --script "$OUT/first-page.script" --no-sound "$@")
 }
-us=$(first_page C)
+us=$(first_page C 2>"$OUT/first-page.err")
+[ ! -s "$OUT/first-page.err" ] || { echo "FAIL: the installed data was refused: $(cat "$OUT/first-page.err")"; failures=$((failures + 1)); }
 [ "$(first_page en_US.UTF-8)" = "$us" ] || { echo "FAIL: en_US is not the US edition"; failures=$((failures + 1)); }
 grep -q '[A-Za-z]' <<<"$us" || { echo "FAIL: no first page: $us"; failures=$((failures + 1)); }
 if grep -qx de <<<"$editions"; then

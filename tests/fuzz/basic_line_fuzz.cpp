@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     pc.files = &files;
     components::Components comp(pc);
     std::string error;
-    if (!components::loadComponentImages(files, comp, error)) std::abort();
+    if (!components::loadComponentImages(comp, error)) std::abort();
     course::Course course(pc, comp);
     FuzzHost host;
     host.handler = &comp.keyboard;

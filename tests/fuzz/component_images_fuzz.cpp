@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     pc.files = &files;
     components::Components parts(pc);
     std::string error;
-    if (!components::loadComponentImages(files, parts, error)) {
+    if (!components::loadComponentImages(parts, error)) {
         const char* name =
             readerImage ? components::textReaderImageName : components::screenWriterImageName;
         if (error.rfind(std::string(name) + ": ", 0) != 0) std::abort();

@@ -78,7 +78,7 @@ World& world() {
     w.pc.setHost(&w.host);
     w.comp = std::make_unique<components::Components>(w.pc);
     std::string error;
-    if (!components::loadComponentImages(w.files, *w.comp, error)) return w;
+    if (!components::loadComponentImages(*w.comp, error)) return w;
     w.course = std::make_unique<course::Course>(w.pc, *w.comp);
     w.course->st.currentModule = 6;
     w.course->st.currentPage = 19;

@@ -75,7 +75,7 @@ Outcome runWaiting(const std::string& navigation) {
     pc.files = &files;
     pc.clock.setStart(platform::DateTime{1985, 6, 3, 9, 0, 0, 0});
     components::Components components(pc);
-    EXPECT_TRUE(components::loadComponentImages(files, components, error)) << error;
+    EXPECT_TRUE(components::loadComponentImages(components, error)) << error;
     course::Course course(pc, components);
     std::ostringstream out;
     HeadlessHost host(std::move(script), out, components.keyboard, &course.st,

@@ -26,7 +26,11 @@ struct CourseRig {
     course::Course course{pc, comp};
     VirtualHost host{comp.keyboard};
 
-    CourseRig() { pc.setHost(&host); }
+    // Tests run modules on a few units of their own, short of the shipped course's lists.
+    CourseRig() {
+        pc.setHost(&host);
+        course.checkModuleLists = false;
+    }
 
     // Compiles a module written inline in the course source format into the files.
     void addSource(std::string_view source) {
@@ -46,7 +50,7 @@ struct CourseRig {
     void loadImages() {
         for (auto& [name, bytes] : coursec::componentImageFiles()) files.put(name, bytes);
         std::string error;
-        if (!components::loadComponentImages(files, comp, error)) ADD_FAILURE() << error;
+        if (!components::loadComponentImages(comp, error)) ADD_FAILURE() << error;
     }
 
     // Runs fn (which may never return) until the host's end time.

@@ -7,6 +7,7 @@
 #include <map>
 #include <system_error>
 
+#include "components/formats.h"
 #include "coursec/data_files.h"
 
 namespace pcp::coursec {
@@ -51,6 +52,8 @@ std::vector<std::string> checkCourseRequirements(const CompiledCourse& course) {
     std::vector<std::string> messages;
     for (const ParsedModule& m : course.modules) {
         if (m.data.module == 0) continue;
+        for (std::string& message : course::checkModuleShape(m.data))
+            messages.push_back(std::move(message));
         for (std::string& message : course::checkRequirements(m.data))
             messages.push_back(std::move(message));
     }
@@ -102,9 +105,18 @@ bool writeDataDirectory(const std::filesystem::path& dir, const CompiledCourse& 
         if (m.data.module == 0) continue;
         files.merge(moduleFiles(m.data));
     }
+    // The checksum list goes last: a build that fails halfway leaves none behind to
+    // contradict the files it did write.
+    const std::filesystem::path list = dir / components::format::checksumListName;
+    std::filesystem::remove(list, ec);
+    if (ec) {
+        error = "cannot remove " + list.string() + ": " + ec.message();
+        return false;
+    }
     for (const auto& [name, bytes] : files)
         if (!writeFileAtomically(dir / name, bytes, error)) return false;
-    return true;
+    const std::string sums = components::format::makeChecksumList(files);
+    return writeFileAtomically(list, std::vector<uint8_t>(sums.begin(), sums.end()), error);
 }
 
 } // namespace pcp::coursec

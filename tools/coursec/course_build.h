@@ -33,8 +33,9 @@ CompiledCourse compileSources(const std::vector<SourceText>& sources,
 // Every module's requirement messages (empty when all are met).
 std::vector<std::string> checkCourseRequirements(const CompiledCourse& course);
 
-// Writes every module's files and the two component images into dir, creating it. Each file
-// is written beside its final name and renamed into place, so no half file is left.
+// Writes every module's files and the two component images into dir, creating it, and last
+// CHECKSUM.LST, the size and CRC of each. Each file is written beside its final name and
+// renamed into place, so no half file is left.
 bool writeDataDirectory(const std::filesystem::path& dir, const CompiledCourse& course,
                         std::string& error);
 

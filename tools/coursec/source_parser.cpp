@@ -285,7 +285,35 @@ class Parser {
             }
             row += static_cast<char>(*byte);
         }
+        if (!block_.rows.empty()) checkUnderline(block_.rows.back(), row);
         block_.rows.push_back(std::move(row));
+    }
+
+    // A title underlined by the next line (a run of one of ═ ─ = -) is underlined exactly:
+    // the line starts where the title starts and is as long.
+    void checkUnderline(const std::string& title, const std::string& line) {
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos) return;
+        const char mark = line[start];
+        constexpr char doubleBar = '\xCD', singleBar = '\xC4';
+        if (mark != doubleBar && mark != singleBar && mark != '=' && mark != '-') return;
+        const std::size_t end = line.find_first_not_of(mark, start);
+        const std::size_t length = (end == std::string::npos ? line.size() : end) - start;
+        if (length < 3 || (end != std::string::npos &&
+                           line.find_first_not_of(' ', end) != std::string::npos))
+            return;
+        const std::size_t titleStart = title.find_first_not_of(' ');
+        if (titleStart == std::string::npos) return;
+        // A title is words; a line of marks above is a rule or a picture's edge.
+        if (title.find_first_not_of(std::string(" ") + doubleBar + singleBar + "=-") ==
+            std::string::npos)
+            return;
+        const std::size_t titleLength = title.find_last_not_of(' ') + 1 - titleStart;
+        if (titleStart == start && titleLength == length) return;
+        error(here(static_cast<int>(start) + 2),
+              "the underline is " + std::to_string(length) + " characters long from column " +
+                  std::to_string(start + 1) + "; the title above it is " +
+                  std::to_string(titleLength) + " from column " + std::to_string(titleStart + 1));
     }
 
     void closeBlock() {

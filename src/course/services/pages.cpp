@@ -39,6 +39,7 @@ void Course::loadModuleTables() {
     const std::string pageTableName = tableFileName("PGTBL");
     comp.tableLoader.loadTable(pageTableName, st.pageTableWords, status);
     if (status != 0) refused(pageTableName);
+    const std::size_t pageWords = comp.tableLoader.loadedWords();
 
     // The unit file holds the records' words back to back; it is read into a word table of
     // the same size and then taken apart, so nothing relies on the struct's layout.
@@ -50,6 +51,7 @@ void Course::loadModuleTables() {
         const int16_t* w = &words[u * 7];
         st.unitTableRecords[u] = UnitRecord{w[0], w[1], w[2], w[3], w[4], w[5], w[6]};
     }
+    checkLoadedData(pageWords, comp.tableLoader.loadedWords(), words);
 }
 
 void Course::showPage() {

@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
 
     pcp::components::Components components(pc);
     std::string error;
-    if (!pcp::components::loadComponentImages(files, components, error)) {
-        std::fprintf(stderr, "pcprimer: %s\n", error.c_str());
+    if (!pcp::components::loadComponentImages(components, error)) {
+        std::fprintf(stderr, "pcprimer: course data: %s\n", error.c_str());
         return 1;
     }
     pcp::web::PagePrinter pagePrinter;
@@ -93,9 +93,14 @@ int main(int argc, char** argv) {
     pcp::course::Course course(pc, components);
     pcp::web::WebHost host(components.keyboard, options.sound, options.virtualTime);
     pc.setHost(&host);
+    int status = 0;
     try {
         course.startProgram();
     } catch (const pcp::platform::QuitRequested&) {
+    } catch (const pcp::platform::CourseDataFailure&) {
+        status = 1; // not even the stop message could be read
     }
-    return 0;
+    for (const std::string& line : pc.takeDataErrors())
+        std::fprintf(stderr, "pcprimer: course data: %s\n", line.c_str());
+    return status;
 }
