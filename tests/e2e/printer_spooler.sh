@@ -3,7 +3,7 @@
 # Printouts through a stand-in print spooler (`lp` on PATH), printed by the editor's F5: each
 # printout is one job, whole and without the blanks that fill its lines; a job the spooler
 # refuses is lost alone and the next printout reaches it; a spooler that never exits holds
-# nothing up.
+# nothing up. A printout file leaves the blanks out too.
 source "$(dirname "$0")/lib.sh" "$@"
 
 spool="$OUT/spool"
@@ -74,4 +74,10 @@ pcprimer: 1 printout went to the print spooler (lp)"
 if [ -f "$spool/pids" ]; then
     while read -r pid; do kill -- "-$pid" 2>/dev/null; done <"$spool/pids" # a session each
 fi
+
+# The same print into a file: the same text, form feed and all.
+rm -f "$spool/printout.txt"
+run to_file --printer "$spool/printout.txt" < <(editor_prints 1)
+expect_status 0
+[ -f "$spool/whole" ] && { cmp -s "$spool/whole" "$spool/printout.txt" || fail "the printout file differs from the job"; }
 finish
