@@ -185,8 +185,8 @@ TEST_F(FakeSpooler, ASpoolerThatDoesNotExitIsNotWaitedFor) {
     c.poll();
     c.poll();
     ASSERT_EQ(c.told.size(), 1u) << "told once";
-    EXPECT_EQ(c.told[0], "the print spooler (lp) is still busy with a printout after 20 s; it "
-                         "is left to it");
+    EXPECT_EQ(c.told[0], "the print spooler (lp) is still busy with a printout after 20 s; left to it")
+        << "on a terminal's 80 columns";
 
     // A second job still running at the end is left to the spooler after the grace.
     ASSERT_EQ(c.send("MORE\r\n"), PrinterStatus::ok);
