@@ -165,8 +165,7 @@ TEST_F(FakeSpooler, AFailedJobIsItsOwnAndTheNextPrintoutReachesTheSpoolerWhole) 
     ASSERT_EQ(jobs().size(), 1u);
     EXPECT_EQ(jobs()[0], "AGAIN 1\nAGAIN 2\n\f\n");
     EXPECT_EQ(c.told.size(), 1u);
-    EXPECT_EQ(c.report.summary(),
-              "1 printout went to the print spooler (lp); 1 printout was lost");
+    EXPECT_EQ(c.report.summary(), "1 printout went to the print spooler (lp); 1 printout was lost");
 }
 
 TEST_F(FakeSpooler, ASpoolerThatDoesNotExitIsNotWaitedFor) {
@@ -185,7 +184,8 @@ TEST_F(FakeSpooler, ASpoolerThatDoesNotExitIsNotWaitedFor) {
     c.poll();
     c.poll();
     ASSERT_EQ(c.told.size(), 1u) << "told once";
-    EXPECT_EQ(c.told[0], "the print spooler (lp) is still busy with a printout after 20 s; left to it")
+    EXPECT_EQ(c.told[0],
+              "the print spooler (lp) is still busy with a printout after 20 s; left to it")
         << "on a terminal's 80 columns";
 
     // A second job still running at the end is left to the spooler after the grace.

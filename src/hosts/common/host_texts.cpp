@@ -28,8 +28,7 @@ constexpr HostTexts english{
     .lost = {"{n} printout was lost", "{n} printouts were lost"},
     .spoolerName = "the print spooler (lp)",
     .noPrinterName = "no printer (--printer none)",
-    .spoolerSlow =
-        "the print spooler (lp) is still busy with a printout after {n} s; left to it",
+    .spoolerSlow = "the print spooler (lp) is still busy with a printout after {n} s; left to it",
     .spoolerBusyAtEnd = {"the print spooler (lp) was still busy with {n} printout at the end; "
                          "it is left to it",
                          "the print spooler (lp) was still busy with {n} printouts at the end; "

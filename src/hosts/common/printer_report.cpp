@@ -12,7 +12,8 @@ namespace {
 // A send whose last byte other than line ends is a form feed: the page is out.
 bool endsWithFormFeed(std::span<const uint8_t> bytes) {
     std::size_t n = bytes.size();
-    while (n > 0 && (bytes[n - 1] == '\r' || bytes[n - 1] == '\n')) --n;
+    while (n > 0 && (bytes[n - 1] == '\r' || bytes[n - 1] == '\n'))
+        --n;
     return n > 0 && bytes[n - 1] == '\f';
 }
 
