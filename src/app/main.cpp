@@ -38,12 +38,12 @@ namespace {
 using pcp::app::HostChoice;
 using pcp::app::Options;
 
-// The extras every interactive host gets: sound (when the host plays none itself) and the
-// spooler's idle rule, around the host's own poll.
+// The extras every host gets around its own poll: sound (when the host plays none itself)
+// and the printers' own looking after (printouts ended by a pause, spooler jobs handed over).
 class ExtrasHost final : public pcp::platform::HostHooks {
   public:
-    ExtrasHost(pcp::platform::HostHooks& inner, pcp::hosts::LpPrinter* printer)
-        : inner_(inner), printer_(printer) {}
+    ExtrasHost(pcp::platform::HostHooks& inner, std::function<void()> pollPrinters)
+        : inner_(inner), pollPrinters_(std::move(pollPrinters)) {}
 #if PCPRIMER_WITH_SDL
     void setAudio(pcp::audio::AudioOut* audio) {
         audio_ = audio;
@@ -55,7 +55,7 @@ class ExtrasHost final : public pcp::platform::HostHooks {
 #if PCPRIMER_WITH_SDL
         if (audio_ != nullptr) audio_->feed(pc);
 #endif
-        if (printer_ != nullptr) printer_->tick();
+        if (pollPrinters_) pollPrinters_();
         inner_.poll(pc);
 #if PCPRIMER_WITH_SDL
         if (audio_ != nullptr && held_) audio_->hold(held_());
@@ -64,7 +64,7 @@ class ExtrasHost final : public pcp::platform::HostHooks {
 
   private:
     pcp::platform::HostHooks& inner_;
-    pcp::hosts::LpPrinter* printer_ = nullptr;
+    std::function<void()> pollPrinters_;
     std::function<bool()> held_;
 #if PCPRIMER_WITH_SDL
     pcp::audio::AudioOut* audio_ = nullptr;
@@ -274,12 +274,13 @@ int main(int argc, char** argv) {
         report = std::make_unique<pcp::hosts::PrinterReport>(
             absentPrinter, pcp::hosts::PrinterReport::Kind::none, "", courseNow);
     } else if (printer == "lp") {
-        // Jobs are told apart by course time, as the course prints.
-        lpPrinter = std::make_unique<pcp::hosts::LpPrinter>("lp", courseNow);
+        // Printouts (one job each) are told apart by course time, as the course prints; the
+        // spooler's jobs are looked after in real time.
+        lpPrinter = std::make_unique<pcp::hosts::LpPrinter>("lp");
         report = std::make_unique<pcp::hosts::PrinterReport>(
             *lpPrinter, pcp::hosts::PrinterReport::Kind::spooler, "", courseNow);
-        lpPrinter->onIdleJobFailed([&report] {
-            report->lastPrintoutFailed(pcp::platform::PrinterStatus::deviceFault);
+        lpPrinter->onOutcome([&report](int number, pcp::hosts::PrintoutOutcome outcome) {
+            report->settle(number, outcome);
         });
     } else if (options.host != HostChoice::headless || options.printer) {
         // Only the default folder is made; a folder the user named must be there.
@@ -298,18 +299,29 @@ int main(int argc, char** argv) {
     if (report) report->setTexts(hostTexts);
     pcp::platform::PrinterDestination* destination = report.get();
     pc.printer.attach(destination);
-    // At the end: the spooler's last job, then one line on where the printouts went.
-    const auto sumUp = [&] {
-        if (lpPrinter) {
-            const pcp::platform::PrinterStatus last = lpPrinter->finishJob();
-            if (last != pcp::platform::PrinterStatus::ok) report->lastPrintoutFailed(last);
-        }
-        if (report && !report->summary().empty())
-            std::cerr << "pcprimer: " << report->summary() << "\n";
-    };
     const auto tellOnStandardError = [](const std::string& line) {
         std::cerr << "pcprimer: " << line << "\n";
     };
+    const auto pollPrinters = [&] {
+        if (report) report->poll();
+        if (lpPrinter) lpPrinter->poll();
+    };
+    // At the end (the host has given the screen back): the last printout is handed over,
+    // the spooler gets graceUs to finish its jobs and is left the ones it has not, then one
+    // line says where the printouts went. A quit is not kept waiting for a slow spooler.
+    const auto sumUp = [&](int64_t graceUs) {
+        if (!report) return;
+        report->onNotice(tellOnStandardError);
+        report->endPrintout();
+        if (lpPrinter) lpPrinter->finish(graceUs);
+        if (const std::string left = report->leftAtEndLine(); !left.empty())
+            tellOnStandardError(left);
+        if (!report->summary().empty()) std::cerr << "pcprimer: " << report->summary() << "\n";
+    };
+    constexpr int64_t quitGraceUs = 300'000;
+    // A script's virtual time runs far ahead of the spooler's: its jobs get longer, so what
+    // it printed last is told for what it became.
+    constexpr int64_t scriptEndGraceUs = 3'000'000;
 
     pcp::course::Course course(pc, components);
 
@@ -317,11 +329,13 @@ int main(int argc, char** argv) {
         pcp::hosts::HeadlessHost host(std::move(script), std::cout, components.keyboard, &course.st,
                                       &components.keyboard, font.get());
         host.setPrinterDestination(destination);
-        if (report) report->onFailure(tellOnStandardError);
-        pc.setHost(&host);
+        if (report) report->onNotice(tellOnStandardError);
+        ExtrasHost extras(host, pollPrinters);
+        pc.setHost(&extras);
         const bool ran = runCourse(course);
+        pc.setHost(nullptr);
         std::cout.flush();
-        sumUp();
+        sumUp(scriptEndGraceUs);
         return finish(pc, ran);
     }
 
@@ -355,16 +369,16 @@ int main(int argc, char** argv) {
         if (window.start(why)) {
             // A lost printout shows in the title for a while, and on standard error.
             if (report)
-                report->onFailure([&window, &tellOnStandardError](const std::string& line) {
+                report->onNotice([&window, &tellOnStandardError](const std::string& line) {
                     window.notice(line);
                     tellOnStandardError(line);
                 });
-            ExtrasHost host(window, lpPrinter.get());
+            ExtrasHost host(window, pollPrinters);
             pc.setHost(&host);
             const bool ran = runCourse(course);
             pc.setHost(nullptr);
             window.stop();
-            sumUp();
+            sumUp(quitGraceUs);
             return finish(pc, ran);
         }
         std::cerr << "pcprimer: " << why << "; using the terminal\n";
@@ -390,11 +404,11 @@ int main(int argc, char** argv) {
     // once the terminal is given back.
     std::vector<std::string> told;
     if (report)
-        report->onFailure([&terminal, &told](const std::string& line) {
+        report->onNotice([&terminal, &told](const std::string& line) {
             terminal.notice(line);
             told.push_back(line);
         });
-    ExtrasHost host(terminal, lpPrinter.get());
+    ExtrasHost host(terminal, pollPrinters);
 #if PCPRIMER_WITH_SDL
     host.setAudio(sound);
 #endif
@@ -405,6 +419,6 @@ int main(int argc, char** argv) {
     terminal.stop();
     for (const std::string& line : told)
         tellOnStandardError(line);
-    sumUp();
+    sumUp(quitGraceUs);
     return finish(pc, ran);
 }

@@ -19,6 +19,11 @@ PrinterStatus PrinterPort::send(std::span<const uint8_t> bytes) {
     return destination_->write(bytes);
 }
 
+PrinterStatus PrinterPort::printoutStatus() const {
+    if (destination_ == nullptr) return PrinterStatus::notAvailable;
+    return destination_->printoutStatus();
+}
+
 PrinterStatus PrinterPort::send(std::string_view text) {
     return send(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()),
                                          text.size()));

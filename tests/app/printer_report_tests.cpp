@@ -33,30 +33,43 @@ class ScriptedPrinter : public platform::PrinterDestination {
     std::size_t next_ = 0;
 };
 
-TEST(PrinterReport, EachLostPrintoutIsToldOnceAndTheEndSumsUp) {
+TEST(PrinterReport, EachPrintoutIsCountedOnceWhereItWent) {
     using Kind = hosts::PrinterReport::Kind;
     int64_t now = 0;
-    ScriptedPrinter destination({PrinterStatus::ok, PrinterStatus::ok,                 // 1
-                                 PrinterStatus::outOfPaper, PrinterStatus::outOfPaper, // 2
-                                 PrinterStatus::ok});                                  // 3
+    ScriptedPrinter destination({PrinterStatus::ok, PrinterStatus::ok, // 1
+                                 PrinterStatus::outOfPaper,            // 2
+                                 PrinterStatus::ok,                    // 3
+                                 PrinterStatus::ok});                  // 4
     hosts::PrinterReport report(destination, Kind::file, "/tmp/p.txt", [&] { return now; });
     std::vector<std::string> told;
-    report.onFailure([&](const std::string& line) { told.push_back(line); });
+    report.onNotice([&](const std::string& line) { told.push_back(line); });
     const auto send = [&](std::string_view text) {
-        report.write({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+        return report.write({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
     };
     send("A\r\n");
     now += 100'000;
     send("B\r\n"); // the same printout: lines come close together
     now += 5'000'000;
-    send("C\r\n");
+    EXPECT_EQ(send("C\r\n"), PrinterStatus::outOfPaper);
+    EXPECT_EQ(report.printoutStatus(), PrinterStatus::outOfPaper);
     now += 100'000;
-    send("D\r\n"); // the rest of a lost printout is not told again
-    now += 5'000'000;
-    send("E\r\n\f");
+    // The course gives up a print at its error: what comes next, however soon, is a print
+    // of its own, and starts clean.
+    EXPECT_EQ(send("D\r\n\f\r\n"), PrinterStatus::ok);
+    EXPECT_EQ(report.printoutStatus(), PrinterStatus::ok);
+    now += 100'000;
+    send("E\r\n"); // after a form feed and its line end: another printout
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], "printout lost: the disk is full: /tmp/p.txt");
-    EXPECT_EQ(report.summary(), "2 printouts went to /tmp/p.txt; 1 printout was lost");
+    EXPECT_EQ(report.summary(), "3 printouts went to /tmp/p.txt; 1 printout was lost");
+
+    // A failure that comes after the writes (a spooler's job) is its own printout's.
+    report.settle(3, hosts::PrintoutOutcome::refused);
+    report.settle(3, hosts::PrintoutOutcome::refused);
+    report.settle(2, hosts::PrintoutOutcome::refused);
+    EXPECT_EQ(report.printoutStatus(), PrinterStatus::ok) << "the last printout is 4";
+    ASSERT_EQ(told.size(), 2u) << "told once, and a lost one not again";
+    EXPECT_EQ(report.summary(), "2 printouts went to /tmp/p.txt; 2 printouts were lost");
 
     struct Case {
         Kind kind;
@@ -77,7 +90,7 @@ TEST(PrinterReport, EachLostPrintoutIsToldOnceAndTheEndSumsUp) {
         ScriptedPrinter failing({c.status});
         hosts::PrinterReport r(failing, c.kind, "/x/p.txt", [] { return int64_t{0}; });
         std::vector<std::string> lines;
-        r.onFailure([&](const std::string& line) { lines.push_back(line); });
+        r.onNotice([&](const std::string& line) { lines.push_back(line); });
         r.write({});
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0], c.line);

@@ -12,10 +12,12 @@ namespace {
 
 namespace scan = platform::scan;
 
-// A printer that keeps what it takes and, when told, fails at the byte with a given number.
+// A printer that keeps what it takes and, when told, fails at the byte with a given number,
+// or (as a print spooler does) fails a printout it has taken.
 class FakePrinter : public platform::PrinterDestination {
   public:
     platform::PrinterStatus write(std::span<const uint8_t> bytes) override {
+        lateFailure = platform::PrinterStatus::ok; // a new print
         if (failAtByte >= 0 && taken + static_cast<long>(bytes.size()) > failAtByte) {
             failAtByte = -1; // the learner puts the printer right
             ++failures;
@@ -25,7 +27,9 @@ class FakePrinter : public platform::PrinterDestination {
         text.append(bytes.begin(), bytes.end());
         return platform::PrinterStatus::ok;
     }
+    platform::PrinterStatus printoutStatus() const override { return lateFailure; }
     std::string text;
+    platform::PrinterStatus lateFailure = platform::PrinterStatus::ok;
     long taken = 0;
     long failAtByte = -1;
     int failures = 0;
@@ -184,6 +188,33 @@ TEST(PrinterLesson, APrinterErrorAtAnyByteEndsThePrintAndTheNextRequestPrintsAga
                 << "fail at " << failAt;
             EXPECT_EQ(rig.course.st.currentPage, 9);
         }
+    }
+}
+
+// A print spooler takes the lines and refuses them only afterwards: until then the print
+// stands, and a second request prints nothing; once it is refused, the next request prints
+// the page again.
+TEST(PrinterLesson, APrintTheSpoolerRefusesLaterIsNotDone) {
+    const std::size_t fullLength = 4 * (52 + 3);
+    struct Case {
+        double refusedAt; // < 0: never
+        std::size_t printed;
+        uint8_t modeAfter;
+    };
+    for (const Case& c : {Case{-1, fullLength, components::mode::normal},
+                          Case{18.8, 2 * fullLength, components::mode::normal},
+                          Case{19.6, fullLength, components::mode::printWait}}) {
+        PrinterRig rig(9, {0, 0, 0, 0, 0, 0, 3});
+        rig.host.keyAt(18.0, scan::printScreen, true);
+        if (c.refusedAt >= 0)
+            rig.host.at(c.refusedAt, [&](platform::Pc&) {
+                rig.printer.lateFailure = platform::PrinterStatus::deviceFault;
+            });
+        rig.host.chordAt(19.0, scan::leftShift, scan::kpStar);
+        rig.run(19.8);
+        EXPECT_EQ(rig.printer.text.size(), c.printed) << "refused at " << c.refusedAt;
+        EXPECT_EQ(rig.comp.keyboard.readMode(), c.modeAfter) << "refused at " << c.refusedAt;
+        EXPECT_EQ(rig.course.st.currentPage, 9);
     }
 }
 

@@ -332,7 +332,13 @@ void PrinterLessonModule::screenPrint() {
         if (actionPending()) return;
         // A printer that is not ready ends this print; the learner may put it right and ask
         // again.
-        if (printScreenRows()) return;
+        if (!printScreenRows()) continue;
+        // A print spooler takes the lines at once and may still refuse them later: until a
+        // page key, a print that turns out lost is not done, and the learner may ask again.
+        do {
+            c_.pollAction();
+        } while (!actionPending() && c_.pc.printer.printoutStatus() == platform::PrinterStatus::ok);
+        if (actionPending()) return;
     }
 }
 

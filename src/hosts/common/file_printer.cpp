@@ -34,8 +34,34 @@ std::string printerTextToUtf8(std::span<const uint8_t> bytes) {
     return out;
 }
 
+std::string PrintoutText::convert(std::span<const uint8_t> bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const uint8_t b : bytes) {
+        switch (b) {
+        case ' ':
+            ++heldBlanks_;
+            break;
+        case '\r':
+            break;
+        case '\n':
+        case '\f':
+            heldBlanks_ = 0;
+            out += static_cast<char>(b);
+            break;
+        default:
+            out.append(heldBlanks_, ' ');
+            heldBlanks_ = 0;
+            platform::appendUtf8(out, platform::cp437ToUnicode(b));
+            break;
+        }
+    }
+    return out;
+}
+
 PrinterStatus FilePrinter::write(std::span<const uint8_t> bytes) {
-    const std::string text = printerTextToUtf8(bytes);
+    const PrintoutText heldBefore = text_;
+    const std::string text = text_.convert(bytes);
     // The default place may not exist yet; an error here shows up as the open failing.
     std::error_code ec;
     const std::filesystem::path parent = std::filesystem::path(path_).parent_path();
@@ -43,7 +69,10 @@ PrinterStatus FilePrinter::write(std::span<const uint8_t> bytes) {
 
     const int fd =
         ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0) return PrinterStatus::notAvailable;
+    if (fd < 0) {
+        text_ = heldBefore;
+        return PrinterStatus::notAvailable;
+    }
     struct stat before {};
     const bool sized = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
 
@@ -68,6 +97,7 @@ PrinterStatus FilePrinter::write(std::span<const uint8_t> bytes) {
     if (::close(fd) != 0 && status == PrinterStatus::ok)
         status = errno == ENOSPC || errno == EDQUOT ? PrinterStatus::outOfPaper
                                                     : PrinterStatus::deviceFault;
+    if (status != PrinterStatus::ok) text_ = heldBefore; // the print did not happen
     return status;
 }
 

@@ -2,6 +2,7 @@
 // A printer that appends what the course prints to a text file.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 
@@ -12,6 +13,20 @@ namespace pcp::hosts {
 // Printer bytes as text: CP437 turned into UTF-8, CR LF and LF become LF (a lone CR is
 // dropped), form feeds are kept as form feeds.
 std::string printerTextToUtf8(std::span<const uint8_t> bytes);
+
+// The text of a printout as it goes on paper (a file, a spooler's job, the browser page's
+// printouts): as printerTextToUtf8, with the blanks at the end of each line left out, since
+// the course fills its lines to the printer's width with them. Blanks at the end of one
+// write wait for what follows, as a line may come in pieces; a form feed stays.
+class PrintoutText {
+  public:
+    std::string convert(std::span<const uint8_t> bytes);
+    // A new printout: blanks still waiting ended the last line of the one before.
+    void restart() { heldBlanks_ = 0; }
+
+  private:
+    std::size_t heldBlanks_ = 0;
+};
 
 class FilePrinter : public platform::PrinterDestination {
   public:
@@ -30,6 +45,7 @@ class FilePrinter : public platform::PrinterDestination {
   private:
     std::string path_;
     bool createFolder_ = false;
+    PrintoutText text_;
 };
 
 // No printer attached (--printer none): every print fails as "not available".

@@ -33,6 +33,11 @@ constexpr HostTexts english{
     .lost = {"{n} printout was lost", "{n} printouts were lost"},
     .spoolerName = "the print spooler (lp)",
     .noPrinterName = "no printer (--printer none)",
+    .spoolerSlow = "the print spooler (lp) is still busy with a printout after {n} s; left to it",
+    .spoolerBusyAtEnd = {"the print spooler (lp) was still busy with {n} printout at the end; "
+                         "it is left to it",
+                         "the print spooler (lp) was still busy with {n} printouts at the end; "
+                         "they are left to it"},
 };
 
 // The key names as a German keyboard and the German lessons write them; ] is Alt Gr+9 there.
@@ -67,6 +72,12 @@ constexpr HostTexts german{
     .lost = {"{n} Ausdruck ging verloren", "{n} Ausdrucke gingen verloren"},
     .spoolerName = "Druckdienst lp",
     .noPrinterName = "kein Drucker, --printer none",
+    .spoolerSlow = "der Druckdienst (lp) braucht l\u00e4nger als {n} s; der Ausdruck bleibt "
+                   "ihm \u00fcberlassen",
+    .spoolerBusyAtEnd = {"der Druckdienst (lp) hatte am Ende noch {n} Ausdruck in Arbeit; er "
+                         "bleibt ihm \u00fcberlassen",
+                         "der Druckdienst (lp) hatte am Ende noch {n} Ausdrucke in Arbeit; sie "
+                         "bleiben ihm \u00fcberlassen"},
 };
 
 bool continuationByte(char c) {

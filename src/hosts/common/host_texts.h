@@ -41,6 +41,10 @@ struct HostTexts {
     // After the lost ones when none went out: where they were meant to go.
     std::string_view spoolerName;
     std::string_view noPrinterName;
+    // A spooler that has not finished a job after {n} seconds, or {n} jobs when the program
+    // ends (one and several): the jobs are left to it.
+    std::string_view spoolerSlow;
+    std::string_view spoolerBusyAtEnd[2];
 };
 
 // The texts of an edition ("us", "de"); the US ones for any other.

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/common/lp_printer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
-
-#include "hosts/common/file_printer.h"
 
 namespace pcp::hosts {
 
@@ -24,14 +25,16 @@ int64_t steadyMicros() {
 
 } // namespace
 
-LpPrinter::LpPrinter(std::string program, std::function<int64_t()> nowUs)
-    : program_(std::move(program)), nowUs_(nowUs ? std::move(nowUs) : steadyMicros) {
+LpPrinter::LpPrinter(std::string program, std::function<int64_t()> nowUs, int64_t patienceUs)
+    : program_(std::move(program)), nowUs_(nowUs ? std::move(nowUs) : steadyMicros),
+      patienceUs_(patienceUs) {
     // A spooler that goes away must show up as a failed write, not end the program.
     std::signal(SIGPIPE, SIG_IGN);
 }
 
 LpPrinter::~LpPrinter() {
-    finishJob();
+    // Jobs still running are the spooler's; nothing waits for them.
+    if (pipe_ >= 0) ::close(pipe_);
 }
 
 PrinterStatus LpPrinter::startJob() {
@@ -46,6 +49,9 @@ PrinterStatus LpPrinter::startJob() {
     const pid_t pid = ::fork();
     if (pid == 0) {
         std::signal(SIGPIPE, SIG_DFL);
+        // A session of its own: the job is the spooler's, and a signal meant for the course
+        // (a terminal's hang-up or interrupt) does not cut it short.
+        ::setsid();
         ::dup2(data[0], 0);
         const int devNull = ::open("/dev/null", O_WRONLY);
         if (devNull >= 0) { // the spooler's "request id" must not land on the course screen
@@ -65,6 +71,7 @@ PrinterStatus LpPrinter::startJob() {
         ::close(report[0]);
         return PrinterStatus::notAvailable;
     }
+    // Closed at exec, or written by a child that could not exec: either comes at once.
     int error = 0;
     ssize_t n = 0;
     do {
@@ -74,63 +81,121 @@ PrinterStatus LpPrinter::startJob() {
     if (n > 0) { // exec failed: there is no spooler to print with
         ::close(data[1]);
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        pid_t r = 0;
+        do {
+            r = ::waitpid(pid, &status, 0); // it has exited already, or is about to
+        } while (r < 0 && errno == EINTR);
         return PrinterStatus::notAvailable;
     }
+    // Writes wait for a slow reader only as long as writeWaitUs.
+    ::fcntl(data[1], F_SETFL, ::fcntl(data[1], F_GETFL) | O_NONBLOCK);
     child_ = pid;
     pipe_ = data[1];
+    text_.restart();
     return PrinterStatus::ok;
 }
 
-bool LpPrinter::writeAll(const std::string& text) {
+PrinterStatus LpPrinter::writeAll(const std::string& text) {
+    const int64_t deadline = steadyMicros() + writeWaitUs;
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(pipe_, text.data() + done, text.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const int64_t left = deadline - steadyMicros();
+            if (left <= 0) return PrinterStatus::timeOut;
+            pollfd p{pipe_, POLLOUT, 0};
+            ::poll(&p, 1, static_cast<int>((left + 999) / 1000));
+            continue;
+        }
+        return PrinterStatus::deviceFault; // the spooler has gone
     }
-    return true;
+    return PrinterStatus::ok;
 }
 
-PrinterStatus LpPrinter::finishJob() {
-    if (child_ < 0) return PrinterStatus::ok;
+void LpPrinter::closeJob() {
+    if (child_ < 0) return;
     if (pipe_ >= 0) ::close(pipe_);
     pipe_ = -1;
-    int status = 0;
-    pid_t r = 0;
-    do {
-        r = ::waitpid(child_, &status, 0);
-    } while (r < 0 && errno == EINTR);
+    handedOver_.push_back(Job{child_, number_, nowUs_(), false});
     child_ = -1;
-    const bool printed = r > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return printed ? PrinterStatus::ok : PrinterStatus::deviceFault;
 }
 
-void LpPrinter::tick() {
-    if (child_ >= 0 && nowUs_() - lastSendUs_ >= jobIdleUs) {
-        const PrinterStatus status = finishJob();
-        if (status != PrinterStatus::ok) {
-            deferred_ = status;
-            if (idleJobFailed_) idleJobFailed_();
-        }
-    }
+void LpPrinter::beginPrintout(int number) {
+    closeJob();
+    number_ = number;
+    refused_ = PrinterStatus::ok;
+}
+
+void LpPrinter::endPrintout() {
+    closeJob();
+    refused_ = PrinterStatus::ok;
 }
 
 PrinterStatus LpPrinter::write(std::span<const uint8_t> bytes) {
-    tick();
-    if (deferred_ != PrinterStatus::ok) return std::exchange(deferred_, PrinterStatus::ok);
+    // The rest of a printout that failed would be a job of its own, half a printout.
+    if (refused_ != PrinterStatus::ok) return refused_;
     if (child_ < 0) {
         const PrinterStatus started = startJob();
-        if (started != PrinterStatus::ok) return started;
+        if (started != PrinterStatus::ok) return refused_ = started;
     }
-    lastSendUs_ = nowUs_();
-    if (!writeAll(printerTextToUtf8(bytes))) {
-        finishJob();
-        return PrinterStatus::deviceFault;
+    const PrinterStatus status = writeAll(text_.convert(bytes));
+    if (status != PrinterStatus::ok) {
+        closeJob();
+        refused_ = status;
     }
-    if (!bytes.empty() && bytes.back() == '\f') return finishJob();
-    return PrinterStatus::ok;
+    return status;
+}
+
+void LpPrinter::poll() {
+    const int64_t now = nowUs_();
+    for (auto it = handedOver_.begin(); it != handedOver_.end();) {
+        int status = 0;
+        pid_t r = 0;
+        do {
+            r = ::waitpid(it->pid, &status, WNOHANG);
+        } while (r < 0 && errno == EINTR);
+        if (r == 0) { // still at work
+            if (!it->givenUp && now - it->handedOverUs >= patienceUs_) {
+                it->givenUp = true;
+                tell(it->number, PrintoutOutcome::unfinished);
+            }
+            ++it;
+            continue;
+        }
+        // Exited (or gone: then nothing speaks against the job). Once given up on, its
+        // outcome is the spooler's business: the user was told so.
+        const bool printed = r < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        if (!it->givenUp)
+            tell(it->number, printed ? PrintoutOutcome::printed : PrintoutOutcome::refused);
+        it = handedOver_.erase(it);
+    }
+}
+
+int LpPrinter::jobsRunning() const {
+    return static_cast<int>(std::count_if(handedOver_.begin(), handedOver_.end(),
+                                          [](const Job& j) { return !j.givenUp; }));
+}
+
+void LpPrinter::finish(int64_t graceUs) {
+    closeJob();
+    const int64_t until = steadyMicros() + graceUs;
+    for (;;) {
+        poll();
+        if (jobsRunning() == 0) break;
+        const int64_t left = until - steadyMicros();
+        if (left <= 0) break;
+        ::poll(nullptr, 0, static_cast<int>(std::min<int64_t>(10'000, left) / 1000 + 1));
+    }
+    for (Job& job : handedOver_) {
+        if (job.givenUp) continue;
+        job.givenUp = true;
+        tell(job.number, PrintoutOutcome::leftAtEnd);
+    }
 }
 
 } // namespace pcp::hosts

@@ -23,6 +23,9 @@ namespace pcp::hosts {
 class CapturingPrinter : public platform::PrinterDestination {
   public:
     platform::PrinterStatus write(std::span<const uint8_t> bytes) override;
+    platform::PrinterStatus printoutStatus() const override {
+        return downstream != nullptr ? downstream->printoutStatus() : platform::PrinterStatus::ok;
+    }
     std::vector<uint8_t> takeCaptured();
 
     platform::PrinterDestination* downstream = nullptr;

@@ -81,7 +81,7 @@ std::string screenText(const platform::Video& video) {
 }
 
 platform::PrinterStatus PagePrinter::write(std::span<const uint8_t> bytes) {
-    js_print(hosts::printerTextToUtf8(bytes).c_str());
+    js_print(text_.convert(bytes).c_str());
     return platform::PrinterStatus::ok;
 }
 

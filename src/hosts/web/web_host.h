@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/file_printer.h"
 #include "hosts/common/idle_rule.h"
 #include "hosts/common/key_feeder.h"
 #include "hosts/web/web_input.h"
@@ -75,10 +76,14 @@ class WebHost : public platform::HostHooks {
     int64_t lastYieldMs_ = 0;
 };
 
-// Printouts kept in the page: each print's text goes to it as UTF-8.
+// Printouts kept in the page: each print's text goes to it as UTF-8, without the blanks
+// that fill its lines.
 class PagePrinter : public platform::PrinterDestination {
   public:
     platform::PrinterStatus write(std::span<const uint8_t> bytes) override;
+
+  private:
+    hosts::PrintoutText text_;
 };
 
 // The 25 rows of the screen, each 80 characters, CP437 as UTF-8, joined by newlines: the
