@@ -76,11 +76,11 @@ expect_status 0
 [ "$(block 1 screen | sed -n 17,19p)" != "$(block 2 screen | sed -n 17,19p)" ] ||
     { echo "FAIL: the animation does not move on page 2"; failures=$((failures + 1)); }
 check "animation on page 3" "$(block 3 screen | sed -n 17,19p)" "$(block 4 screen | sed -n 17,19p)"
-block 5 screen | sed -n 14p | grep -q "│ Hello " ||
-    { echo "FAIL: Hello is not on row 14"; failures=$((failures + 1)); }
+block 5 screen | sed -n 15p | grep -q "│ Hello " ||
+    { echo "FAIL: Hello is not on row 15"; failures=$((failures + 1)); }
 expect_line "state module 5 page 4 mode 8 sound 0"
-check "cursor after typing" "$(block 1 cursor)" "cursor 14 13 on 6 7"
-check "insert cursor" "$(block 2 cursor)" "cursor 14 13 on 4 7"
+check "cursor after typing" "$(block 1 cursor)" "cursor 15 13 on 6 7"
+check "insert cursor" "$(block 2 cursor)" "cursor 15 13 on 4 7"
 
 # Pages 16 and 17: the commands layer comes and goes; F6 plays tune A from its first phrase;
 # going back to page 16 stops all sound.
