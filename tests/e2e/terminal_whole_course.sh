@@ -11,7 +11,8 @@
 # lessons print and type their texts for many seconds a page, too long to wait for here:
 # their pages are checked on the terminal's capture together with the headless host's
 # screen once the text is done.
-# Arguments: program, data directory, output directory.
+# Arguments: program, data directory, output directory. WALK_DEBUG=1 prints the walk as it is
+# found.
 set -u
 program=$(realpath "$1")
 data=$(realpath "$2")
