@@ -40,7 +40,7 @@ settle=0.3
 keys=(
     'Caps Lock|Feststell-? ?taste' c 'Caps Lock'
     'Num Lock|Num-Taste|Taste Num|\bNum\b' n 'Num Lock'
-    'Scroll Lock|Taste Rollen|Rollen-Taste|Rollen drücken|[Dd]rücken Sie (danach )?Rollen' s 'Scroll Lock'
+    'Scroll Lock|Taste Rollen|Rollen-Taste|Rollen drücken|[Dd]rücken Sie (danach )?Rollen|\+Rollen' s 'Scroll Lock'
     'Ctrl\+Alt\+Del|Strg\+Alt\+Entf' d 'Ctrl+Alt+Del'
     'Ctrl\+Break|Strg\+Pause|Strg\+Untbr' b 'Ctrl+Break'
     'Shift\+PrtSc|Umschalt(taste)?\+Druck' p 'Shift+PrtSc'
