@@ -76,11 +76,11 @@ expect_status 0
 [ "$(block 1 screen | sed -n 17,19p)" != "$(block 2 screen | sed -n 17,19p)" ] ||
     { echo "FAIL: the animation does not move on page 2"; failures=$((failures + 1)); }
 check "animation on page 3" "$(block 3 screen | sed -n 17,19p)" "$(block 4 screen | sed -n 17,19p)"
-block 5 screen | sed -n 14p | grep -q "│ Hello " ||
-    { echo "FAIL: Hello is not on row 14"; failures=$((failures + 1)); }
+block 5 screen | sed -n 15p | grep -q "│ Hello " ||
+    { echo "FAIL: Hello is not on row 15"; failures=$((failures + 1)); }
 expect_line "state module 5 page 4 mode 8 sound 0"
-check "cursor after typing" "$(block 1 cursor)" "cursor 14 13 on 6 7"
-check "insert cursor" "$(block 2 cursor)" "cursor 14 13 on 4 7"
+check "cursor after typing" "$(block 1 cursor)" "cursor 15 13 on 6 7"
+check "insert cursor" "$(block 2 cursor)" "cursor 15 13 on 4 7"
 
 # Pages 16 and 17: the commands layer comes and goes; F6 plays tune A from its first phrase;
 # going back to page 16 stops all sound.
@@ -206,4 +206,45 @@ S
 expect_status 0
 expect_line "state module 5 page 3 mode 8 sound 0"
 check "page 3 reached back" "$(block 2 screen)$(block 2 attrs)" "$(block 1 screen)$(block 1 attrs)"
+# What the pages ask, done on the text the course typed, in both editions: each page's text
+# leaves the cursor where the page says the learner starts.
+to_page() { # to_page N: the editing lesson from the menu, on to page N, its typing finished
+    printf 'wait 10\nkey Esc\nwait 0.3\nkey Down\nkey Down\nkey Down\nkey Enter\nwait 0.5\n'
+    for ((i = 2; i <= $1; i++)); do printf 'key PgDn\nwait 0.1\n'; done
+    printf 'wait 25\n'
+}
+row_of() { grep -n -- "$1" | head -1 | cut -d: -f1; } # first screen row holding TEXT
+# Screen rows are UTF-8; columns are counted in characters.
+export LC_ALL=C.UTF-8
+columns() { # columns FIRST LAST: those columns of each row read
+    local l
+    while IFS= read -r l; do printf '%s\n' "${l:$(($1 - 1)):$(($2 - $1 + 1))}"; done
+}
+window_text() { columns 8 73 | sed 's/ *$//'; }
+# edition_checks DATA WORD BELOW SCROLLED
+#   WORD: page 9's last line ends in WORD plus three extra letters;
+#   BELOW: page 12's last table row; SCROLLED: the first words of page 15's explanation.
+edition_checks() {
+    local data=$1 word=$2 below=$3 scrolled=$4 r
+    run "backspace_$word" --data "$data" < <(to_page 9; printf 'key Backspace\nkey Backspace\nkey Backspace\ncursor\nscreen\n')
+    r=$(block 1 cursor | cut -d' ' -f2)
+    check "page 9, three Backspaces from the cursor" \
+        "$(block 1 screen | sed -n "${r}p" | window_text | grep -o ".\{${#word}\}$")" "$word"
+    run "table_$word" --data "$data" < <(to_page 12; printf 'key Enter\ntype Ben\nkey Tab\ntype 29\nscreen\n')
+    r=$(block 1 screen | row_of "$below")
+    check "page 12, the new row" "$(block 1 screen | sed -n "$((r + 1))p" | window_text)" "Ben     29"
+    run "scrolling_$word" --data "$data" < <(to_page 15; printf 'screen\n')
+    block 1 screen | sed -n 4,15p | grep -q -- "$scrolled" ||
+        { echo "FAIL ($last): page 15's explanation is not in the window"; failures=$((failures + 1)); }
+    # The animation keeps its radio in one place; the frame keeps a blank column beside
+    # the window's last column.
+    run "figure_$word" --data "$data" < <(to_page 25; printf 'key F7\n'; for i in $(seq 1 40); do printf 'wait 0.11\nscreen\n'; done)
+    local radio
+    radio=$(grep '╔' "$last" | while IFS= read -r l; do p=${l%%╔*}; echo $((${#p} + 1)); done | sort -u | tr '\n' ' ')
+    check "radio columns" "$radio" "66 "
+    check "frame beside the window" "$(block 1 screen | sed -n 4,15p | columns 74 75 | sort -u)" " │"
+}
+edition_checks "$DATA" line "Anna    34" "The window shows 12 lines"
+de_data="$(dirname "$DATA")/de"
+[ -d "$de_data" ] && edition_checks "$de_data" Ende "Anna    34" "Das Fenster zeigt 12 Zeilen"
 finish

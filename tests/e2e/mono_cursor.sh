@@ -37,11 +37,11 @@ run editing --mono < <(
     echo "key Ins"; echo "cursor"; echo "png $OUT/editing-insert.png"
 )
 expect_status 0
-expect_line "cursor 14 8 on 12 13"
-expect_line "cursor 14 8 on 10 13"
-lit=$(cursor_lit "$OUT/editing.png" 14 8)
+expect_line "cursor 15 8 on 12 13"
+expect_line "cursor 15 8 on 10 13"
+lit=$(cursor_lit "$OUT/editing.png" 15 8)
 [ "$lit" = "13,14,15" ] || { echo "FAIL: editing cursor rows '$lit'"; failures=$((failures + 1)); }
-lit=$(cursor_lit "$OUT/editing-insert.png" 14 8)
+lit=$(cursor_lit "$OUT/editing-insert.png" 15 8)
 [ "$lit" = "11,12,13,14,15" ] || { echo "FAIL: insert cursor rows '$lit'"; failures=$((failures + 1)); }
 
 # Module 7: the imitated DOS prompt and the BASIC practice line, before any key.

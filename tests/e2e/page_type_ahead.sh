@@ -68,7 +68,7 @@ screen
 S
 expect_status 0
 expect_line "state module 5 page 4 mode 8 sound 0"
-if block 1 screen | grep -q '│ abc'; then
+if block 1 screen | grep -q '^     │ abc'; then
     echo "FAIL ($last): keys typed on page 3 appear in page 4's text"
     failures=$((failures + 1))
 fi

@@ -2,6 +2,7 @@
 // What module 5's code draws and reads of its course data.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "course/requirements.h"
 
@@ -39,6 +40,35 @@ std::string layersClearOfWindowCheck(const ModuleData& data) {
         const auto unit = data.units.find(u);
         if (unit != data.units.end() && overlaps(unit->second, window))
             return "indicator unit " + std::to_string(u) + " overlaps the editor window";
+    }
+    return {};
+}
+
+// The practice screen keeps a blank column on either side of the window (columns 7 and 74),
+// so that a line typed to the window's last column stands clear of the frame and the boxes.
+std::string windowMarginsBlankCheck(const ModuleData& data) {
+    std::vector<int> drawn{2, 10, 11, 12, 44, 45, 46};
+    for (int page : {2, 4, 17, 34, 35, 36, 37, 38}) {
+        const auto it = data.pages.find(page);
+        if (it != data.pages.end()) drawn.insert(drawn.end(), it->second.begin(), it->second.end());
+    }
+    for (int u : drawn) {
+        const auto unit = data.units.find(u);
+        if (unit == data.units.end()) continue;
+        const auto& r = unit->second;
+        const auto record = data.records.find(r.textLink > 0 ? r.textLink : u);
+        if (record == data.records.end()) continue;
+        const std::string& text = record->second.text;
+        for (int row = std::max(r.row, window.top); row <= std::min(r.row + r.height - 1, window.bottom);
+             ++row)
+            for (int column : {window.left, window.right + 1}) {
+                if (column < r.column || column > r.column + r.width - 1) continue;
+                const auto at = static_cast<std::size_t>((row - r.row) * r.width + column - r.column);
+                if (at < text.size() && text[at] != ' ')
+                    return "unit " + std::to_string(u) + " draws at row " + std::to_string(row) +
+                           ", column " + std::to_string(column) +
+                           ": columns 7 and 74 beside the editor window stay blank";
+            }
     }
     return {};
 }
@@ -134,8 +164,8 @@ constexpr Requirement editing[] = {
     {Kind::unit, 42, 1, 0, 1, w, 0, 0, 0, "typing text of page 32"},
     {Kind::unit, 43, 1, 0, 1, w, 0, 0, 0, "the continuous demonstration's text"},
 };
-constexpr RequirementCheck checks[] = {layersClearOfWindowCheck, framesCoverOneAreaCheck,
-                                       commandsLayerRowsCheck};
+constexpr RequirementCheck checks[] = {layersClearOfWindowCheck, windowMarginsBlankCheck,
+                                       framesCoverOneAreaCheck, commandsLayerRowsCheck};
 } // namespace
 
 ModuleRequirements editingRequirements() {
