@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <ctime>
@@ -100,11 +101,13 @@ int finish(pcp::platform::Pc& pc, bool ran) {
 }
 
 // Files named on the command line are read whole, up to a limit, as the data folder's files
-// are: regular files only, opened without waiting, so that a named pipe with no writer, a
-// device, or a file far larger than any font or script is refused rather than waited on or
-// read into memory.
+// are: opened without waiting, and read only while bytes keep coming. A regular file is read
+// to its end; a pipe (`--script /dev/stdin`, a process substitution, a named pipe) is read
+// until its writer closes it, but a pipe no writer has opened, a device, or a file far larger
+// than any font or script is refused rather than waited on or read into memory.
 constexpr std::size_t maxFontBytes = 1024 * 1024;      // 512 glyphs of 32 x 32 take 64 KB
 constexpr std::size_t maxScriptBytes = 4 * 1024 * 1024; // far beyond any script a person writes
+constexpr int pipeQuietLimitMs = 5000; // a pipe that gives nothing for this long is given up
 
 bool readCommandLineFile(const std::string& path, std::size_t maxBytes, std::string& out,
                          std::string& error) {
@@ -115,14 +118,17 @@ bool readCommandLineFile(const std::string& path, std::size_t maxBytes, std::str
     }
     struct stat info {};
     bool ok = true;
+    bool pipe = false;
     if (::fstat(fd, &info) != 0) {
         error = "cannot read it";
         ok = false;
     } else if (S_ISDIR(info.st_mode)) {
         error = "is a directory";
         ok = false;
+    } else if (S_ISFIFO(info.st_mode)) {
+        pipe = true;
     } else if (!S_ISREG(info.st_mode)) {
-        error = "is not a regular file";
+        error = "is not a regular file or a pipe";
         ok = false;
     } else if (static_cast<uint64_t>(info.st_size) > maxBytes) {
         error = "larger than " + std::to_string(maxBytes / 1024) + " KB";
@@ -130,17 +136,38 @@ bool readCommandLineFile(const std::string& path, std::size_t maxBytes, std::str
     }
     out.clear();
     char chunk[64 * 1024];
+    int quietMs = 0;
+    constexpr int pollStepMs = 100;
     while (ok) {
+        short events = 0;
+        if (pipe) {
+            // A pipe whose writer has not come yet reads as empty without a hang-up; one
+            // whose writer has closed it reports the hang-up. Only the second is its end.
+            pollfd p{fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, pollStepMs);
+            if (ready < 0 && errno == EINTR) continue;
+            events = ready > 0 ? p.revents : 0;
+        }
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
+        const bool nothingYet = (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) ||
+                                (n == 0 && pipe && (events & POLLHUP) == 0);
+        if (pipe && nothingYet) {
+            quietMs += pollStepMs;
+            if (quietMs >= pipeQuietLimitMs) {
+                error = "a pipe that gave nothing for " + std::to_string(pipeQuietLimitMs / 1000) +
+                        " s (no writer?)";
+                ok = false;
+            }
+        } else if (n < 0) {
             error = "cannot read it";
             ok = false;
         } else if (n == 0) {
             break;
         } else {
+            quietMs = 0;
             out.append(chunk, static_cast<std::size_t>(n));
-            if (out.size() > maxBytes) { // it grew since
+            if (out.size() > maxBytes) { // it grew since, or it is a pipe
                 error = "larger than " + std::to_string(maxBytes / 1024) + " KB";
                 ok = false;
             }

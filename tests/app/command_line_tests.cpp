@@ -79,9 +79,9 @@ TEST(CommandLine, FaultyFilesAndValuesAreOneLineAndExitTwo) {
     };
     const std::string data = PCPRIMER_DATA_DIR;
     const Case cases[] = {
-        {{"--headless", "--script", fifo, "--data", data}, {"script", fifo, "not a regular file"}},
+        {{"--headless", "--script", fifo, "--data", data}, {"script", fifo, "no writer"}},
         {{"--headless", "--script", script, "--font", fifo, "--data", data},
-         {"font", fifo, "not a regular file"}},
+         {"font", fifo, "no writer"}},
         {{"--headless", "--script", script, "--font", notAFont, "--data", data},
          {"font", notAFont}},
         {{"--headless", "--script", script, "--data", missing}, {"--data", missing, "no such folder"}},
@@ -95,7 +95,7 @@ TEST(CommandLine, FaultyFilesAndValuesAreOneLineAndExitTwo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[c.args.size() - 2] + " " + c.args.back());
-        const ProgramRun run = runProgram(c.args, baseEnvironment(), 5'000);
+        const ProgramRun run = runProgram(c.args, baseEnvironment(), 10'000);
         EXPECT_EQ(run.status, 2) << run.err;
         EXPECT_EQ(lineCount(run.err), 1) << run.err;
         for (const std::string& w : c.words)

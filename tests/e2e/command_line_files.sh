@@ -33,7 +33,23 @@ try script_zero "script" --headless --script <(endless)
 try script_huge "script" --headless --script "$OUT/huge.script"
 try script_dir "directory" --headless --script "$OUT/a-directory"
 
-# A script of an ordinary size still runs.
+# A script of an ordinary size still runs, from a file or from a pipe with a writer.
 run ordinary <"$OUT/short.script"
 expect_status 0
+piped() { # piped NAME ARGS...: the script arrives on a pipe; expects exit 0 and a screen
+    local name=$1
+    shift
+    (cd "$OUT" && printf 'wait 1\nscreen\n' | timeout 20 "$PROGRAM" --data "$DATA" --no-sound \
+        --headless "$@" >"$OUT/$name.out" 2>"$OUT/$name.err")
+    status=$?
+    if [ "$status" -ne 0 ] || ! grep -q '^@1.00 screen' "$OUT/$name.out"; then
+        echo "FAIL ($name): exit status $status, output:"
+        head -c 300 "$OUT/$name.out" "$OUT/$name.err"
+        failures=$((failures + 1))
+    fi
+}
+piped stdin --script /dev/stdin
+(cd "$OUT" && timeout 20 "$PROGRAM" --data "$DATA" --no-sound --headless \
+    --script <(sleep 0.5; cat "$OUT/short.script") >"$OUT/substituted.out" 2>&1) ||
+    { echo "FAIL (substituted): a script from a slow process substitution"; failures=$((failures + 1)); }
 finish
