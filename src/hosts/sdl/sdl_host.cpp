@@ -337,11 +337,16 @@ void SdlHost::present(platform::Pc& pc, int64_t nowUs) {
 }
 
 void SdlHost::waitForEvents(platform::Pc& pc) {
-    // Nothing the course sees changes before the timer's next tick or the end of the queued
-    // tones, and the host wakes at every tick anyway: the cursor's and the blinking cells'
-    // phases are drawn then, within a tick of their time, rather than for wake-ups of
-    // their own. A frame still due comes sooner.
+    // Nothing the course sees changes before its next deadline (the end of its wait, the
+    // timer's next tick where it named none) or the end of the queued tones; the window
+    // changes by itself at the cursor's and the blinking cells' next phase. A frame still
+    // due comes sooner.
     int64_t wakeUs = hosts::IdleRule::wakeUs(pc);
+    const int64_t nowUs = elapsedUs();
+    if (pc.video.cursor().visible)
+        wakeUs = std::min(wakeUs, (nowUs / cursorHalfPeriodUs + 1) * cursorHalfPeriodUs);
+    if (blinkingCells(pc.video))
+        wakeUs = std::min(wakeUs, (nowUs / blinkHalfPeriodUs + 1) * blinkHalfPeriodUs);
     if (pc.video.generation() != drawnGeneration_ || redrawDue_)
         wakeUs = std::min(wakeUs, lastFrameUs_ + frameIntervalUs);
     const int64_t keysDue = feeder_.deadlineUs();

@@ -264,8 +264,9 @@ void WebHost::poll(platform::Pc& pc) {
 }
 
 void WebHost::waitIdle(platform::Pc& pc) {
-    // Nothing the course sees changes before the timer's next tick or the end of the queued
-    // tones; the screen changes at the next blink or a frame that is due. Input ends the wait.
+    // Nothing the course sees changes before its next deadline (the end of its wait, the
+    // timer's next tick where it named none) or the end of the queued tones; the screen
+    // changes at the next blink or a frame that is due. Input ends the wait.
     const int64_t nowUs = pc.nowUs();
     int64_t wakeUs = hosts::IdleRule::wakeUs(pc);
     if (blinkingCells(pc.video))
