@@ -57,6 +57,7 @@ MENU = lambda downs: keys("Esc") + keys(*(["Down"] * downs), gap=0.2) + keys("En
 STATES = {
     "module 1 page 1": ([], None),
     "course menu": (keys("Esc", gap=1.0), None),
+    "DOS lesson page (waits for a key)": (MENU(4), None),
     "key practice (key lit)": (MENU(1) + pages(4, 0.6) + keys("CapsLock", "CapsLock", gap=0.6)
                                 + pages(4, 0.6) + keys("NumLock", "NumLock", gap=0.6)
                                 + pages(6, 0.6) + keys("A", gap=0.5), 14),
@@ -236,7 +237,7 @@ def main():
     for t in threads:
         t.join()
 
-    print(f"{'state':28} {'host':10} {'CPU % of a core':>16} {'wake-ups/s':>11} "
+    print(f"{'state':34} {'host':10} {'CPU % of a core':>16} {'wake-ups/s':>11} "
           f"{'CPU vs ref':>11} {'wake-ups vs ref':>16}")
     for n in names:
         ref = results.get(("reference", n))
@@ -246,7 +247,7 @@ def main():
                 continue
             ratio = (f"{r[0] / ref[0]:.3f}" if ref and ref[0] > 0 else "-",
                      f"{r[1] / ref[1]:.3f}" if ref and ref[1] > 0 else "-")
-            print(f"{n:28} {host:10} {r[0]:16.2f} {r[1]:11.1f} {ratio[0]:>11} {ratio[1]:>16}")
+            print(f"{n:34} {host:10} {r[0]:16.2f} {r[1]:11.1f} {ratio[0]:>11} {ratio[1]:>16}")
     for host in ("terminal", "window", "reference"):
         vals = [results[(host, n)] for n in names if (host, n) in results]
         if vals:
