@@ -77,23 +77,39 @@ def cpu_seconds(pid):
 
 
 def switches(pid):
-    total = 0
+    """Context switches so far, thread by thread."""
+    counts = {}
     for status in glob.glob(f"/proc/{pid}/task/*/status"):
+        total = 0
         try:
             with open(status) as f:
                 for line in f:
                     if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
                         total += int(line.split()[1])
         except OSError:
-            pass
-    return total
+            continue
+        counts[status.split("/")[4]] = total
+    return counts
 
 
 def measure(pid, seconds):
-    c0, w0, t0 = cpu_seconds(pid), switches(pid), time.monotonic()
-    time.sleep(seconds)
+    """CPU as a share of one core, and context switches a second, over the next seconds. The
+    threads are looked at five times a second, so a thread that ends meanwhile (the audio
+    device's, closed after a sound) takes its count with it only since its last look, and one
+    that starts counts from nothing."""
+    c0, t0 = cpu_seconds(pid), time.monotonic()
+    seen = switches(pid)
+    woke = 0
+    while True:
+        left = t0 + seconds - time.monotonic()
+        if left <= 0:
+            break
+        time.sleep(min(0.2, left))
+        for tid, n in switches(pid).items():
+            woke += n - seen.get(tid, 0)
+            seen[tid] = n
     t = time.monotonic() - t0
-    return (cpu_seconds(pid) - c0) / t * 100, (switches(pid) - w0) / t
+    return (cpu_seconds(pid) - c0) / t * 100, woke / t
 
 
 class Drain(threading.Thread):
