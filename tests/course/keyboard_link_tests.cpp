@@ -112,7 +112,7 @@ TEST(WakeHints, ATimedWaitNamesTheTickThatEndsIt) {
         {{1985, 6, 3, 9, 0, 0, 0}, 0, 7, true},
         {{1985, 6, 3, 9, 0, 0, 0}, 0, 24, true},
         {{1985, 6, 3, 17, 59, 59, 0}, 0, 0.5f, true},
-        {{1985, 6, 3, 23, 59, 58, 50}, 0, 3, false},  // over midnight
+        {{1985, 6, 3, 23, 59, 58, 50}, 0, 3, false},     // over midnight
         {{1985, 6, 3, 23, 59, 58, 0}, 3 * day, 5, true}, // three midnights on
     };
     for (const Case& c : cases) {
@@ -120,7 +120,9 @@ TEST(WakeHints, ATimedWaitNamesTheTickThatEndsIt) {
         rig.pc.clock.setStart(c.start);
         rig.pc.setNowUs(c.fromUs);
         std::vector<Look> looks;
-        rig.host.everyPoll([&looks](platform::Pc& pc) { looks.push_back({pc.nowUs(), pc.nextChangeUs()}); });
+        rig.host.everyPoll([&looks](platform::Pc& pc) {
+            looks.push_back({pc.nowUs(), pc.nextChangeUs()});
+        });
         rig.course.st.waitLength = c.length;
         c.orAction ? rig.course.waitSecondsOrAction() : rig.course.waitSeconds();
         const int64_t endedUs = rig.pc.nowUs();
@@ -128,7 +130,8 @@ TEST(WakeHints, ATimedWaitNamesTheTickThatEndsIt) {
         // this instant.
         const auto tickAt = [&](int64_t us) { return rig.pc.clock.tickCount(us); };
         int64_t before = endedUs - 1000;
-        while (tickAt(before) == tickAt(endedUs)) before -= 1000;
+        while (tickAt(before) == tickAt(endedUs))
+            before -= 1000;
         const int64_t endTickUs = rig.pc.clock.nextTickMicros(before);
         ASSERT_LE(endTickUs, endedUs);
         ASSERT_LT(endedUs - endTickUs, 3000);
@@ -150,7 +153,8 @@ TEST(WakeHints, AWaitForTheLearnerNamesNoTick) {
     };
     const Case cases[] = {
         {"waitForAction", [](Course& c) { c.waitForAction(); }},
-        {"readLine", [](Course& c) {
+        {"readLine",
+         [](Course& c) {
              c.ed.inputRow = 5;
              c.ed.inputStartColumn = 14;
              c.ed.inputLastColumn = 52;
@@ -160,7 +164,9 @@ TEST(WakeHints, AWaitForTheLearnerNamesNoTick) {
     for (const Case& c : cases) {
         testing::CourseRig rig;
         std::vector<Look> looks;
-        rig.host.everyPoll([&looks](platform::Pc& pc) { looks.push_back({pc.nowUs(), pc.nextChangeUs()}); });
+        rig.host.everyPoll([&looks](platform::Pc& pc) {
+            looks.push_back({pc.nowUs(), pc.nextChangeUs()});
+        });
         rig.host.at(1.5, [&](platform::Pc&) { rig.comp.keyboard.bytes.action = 1; });
         rig.runUntil(5, [&] { c.wait(rig.course); });
         EXPECT_EQ(rig.course.st.pendingAction, 1) << c.name;

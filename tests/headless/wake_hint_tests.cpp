@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <array>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -131,7 +131,8 @@ Outcome runCourse(bool sleeps) {
     course::Course course(pc, components);
     VirtualTimeHost host(components.keyboard, course.st, sleeps);
     host.keyAt(menuAt, scan::esc);
-    for (int i = 0; i < 3; ++i) host.keyAt(menuAt + 0.5 + 0.2 * i, scan::down, true);
+    for (int i = 0; i < 3; ++i)
+        host.keyAt(menuAt + 0.5 + 0.2 * i, scan::down, true);
     host.keyAt(dosAt, scan::enter);
     host.keyAt(pageKeyAt, scan::pgDn, true);
     host.stopAt(endAt);
@@ -154,7 +155,8 @@ int64_t pageAt(const Outcome& o, int module, int page) {
 TEST(WakeHints, AHostThatSleepsByThemShowsEveryPageAndToneAtItsCourseTime) {
     const Outcome awake = runCourse(false);
     const Outcome asleep = runCourse(true);
-    ASSERT_EQ(awake.pages.back(), (Page{awake.pages.back().atUs, 6, 2})) << "the script went astray";
+    ASSERT_EQ(awake.pages.back(), (Page{awake.pages.back().atUs, 6, 2}))
+        << "the script went astray";
 
     // A host that sleeps wakes at the instant of a tick or a key in whichever of the course's
     // polls it slept, where one that never sleeps meets it in whichever poll comes then: the

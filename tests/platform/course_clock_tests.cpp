@@ -88,7 +88,7 @@ TEST(CourseClock, TheInstantATickAheadBegins) {
     const Case cases[] = {
         {at(1985, 6, 3, 9, 0, 0), 0, 1},
         {at(1985, 6, 3, 9, 0, 0), 123'456, 437},
-        {at(1985, 6, 3, 23, 59, 58), 0, 60},        // over midnight
+        {at(1985, 6, 3, 23, 59, 58), 0, 60},            // over midnight
         {at(1985, 6, 3, 23, 59, 58), 3 * 24 * hour, 5}, // days later
         {at(1985, 6, 3, 0, 0, 0), 0, CourseClock::ticksPerDay},
     };

@@ -120,12 +120,15 @@ std::optional<platform::TimerSnapshot> Course::waitEndReading() const {
     const double count = static_cast<double>(timerRead_.midnight) * 1573039.0 + timerRead_.ticks;
     const double toGo =
         (static_cast<double>(st.waitStart) + st.waitLength) / secondsPerTick - count;
-    int64_t ahead = std::isfinite(toGo)
-                        ? static_cast<int64_t>(std::clamp(std::ceil(toGo), 1.0, double(ticksPerDay)))
-                        : ticksPerDay;
-    for (int step = 0; step < 8 && ahead > 1 && reached(ahead - 1); ++step) --ahead;
+    int64_t ahead =
+        std::isfinite(toGo)
+            ? static_cast<int64_t>(std::clamp(std::ceil(toGo), 1.0, double(ticksPerDay)))
+            : ticksPerDay;
+    for (int step = 0; step < 8 && ahead > 1 && reached(ahead - 1); ++step)
+        --ahead;
     if (ahead > 1 && reached(ahead - 1)) return std::nullopt;
-    for (int step = 0; step < 8 && ahead < ticksPerDay && !reached(ahead); ++step) ++ahead;
+    for (int step = 0; step < 8 && ahead < ticksPerDay && !reached(ahead); ++step)
+        ++ahead;
     return ticksAfter(timerRead_, ahead);
 }
 
