@@ -341,7 +341,8 @@ void SdlHost::waitForEvents(platform::Pc& pc) {
     // timer's next tick where it named none) or the end of the queued tones; the window
     // changes by itself at the cursor's and the blinking cells' next phase. A frame still
     // due comes sooner.
-    int64_t wakeUs = hosts::IdleRule::wakeUs(pc);
+    const int64_t courseWakeUs = hosts::IdleRule::wakeUs(pc);
+    int64_t wakeUs = courseWakeUs;
     const int64_t nowUs = elapsedUs();
     if (pc.video.cursor().visible)
         wakeUs = std::min(wakeUs, (nowUs / cursorHalfPeriodUs + 1) * cursorHalfPeriodUs);
@@ -360,8 +361,9 @@ void SdlHost::waitForEvents(platform::Pc& pc) {
     eventsWaiting_ = true;
     if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
     eventsWaiting_ = SDL_WaitEventTimeout(nullptr, timeoutMs) != 0;
-    // The course goes on at the time it woke, not at the time it fell asleep.
-    pc.setNowUs(idle_.resume(wakeUs, elapsedUs()));
+    // The course goes on at the time it woke, not at the time it fell asleep; at its own
+    // deadline's instant when it woke for that (a cursor phase pins nothing).
+    pc.setNowUs(idle_.resume(courseWakeUs, elapsedUs()));
 }
 
 } // namespace pcp::sdl

@@ -258,8 +258,9 @@ void TerminalHost::waitForInput(platform::Pc& pc) {
     // While held it looks at the terminal's size again now and then, as before.
     constexpr int64_t heldWaitUs = 100'000;
     int64_t wakeUs = nowUs + (courseHeld() ? heldWaitUs : hosts::IdleRule::maxWaitUs);
+    const int64_t courseWakeUs = hosts::IdleRule::wakeUs(pc); // course time
     if (!courseHeld()) {
-        wakeUs = std::min(wakeUs, hosts::IdleRule::wakeUs(pc) + heldUs_);
+        wakeUs = std::min(wakeUs, courseWakeUs + heldUs_);
         const int64_t keysDue = feeder_.deadlineUs();
         if (keysDue >= 0) wakeUs = std::min(wakeUs, keysDue + heldUs_);
     }
@@ -276,9 +277,10 @@ void TerminalHost::waitForInput(platform::Pc& pc) {
     pollfd fd{inputFd_, POLLIN, 0};
     // Input or a signal ends the wait early; either is handled by the next poll.
     quietAfterWait_ = ::poll(&fd, 1, timeoutMs) == 0;
-    // The course goes on at the time it woke, not at the time it fell asleep.
+    // The course goes on at the time it woke, not at the time it fell asleep; at its own
+    // deadline's instant when it woke for that (a blink phase or a frame pins nothing).
     const int64_t woke = courseUs(elapsedUs());
-    pc.setNowUs(courseHeld() ? woke : idle_.resume(wakeUs - heldUs_, woke));
+    pc.setNowUs(courseHeld() ? woke : idle_.resume(courseWakeUs, woke));
 }
 
 } // namespace pcp::terminal
