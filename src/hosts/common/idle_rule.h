@@ -52,10 +52,11 @@ class IdleRule {
         return nowUs >= wakeUs && nowUs - wakeUs <= lateWakeUs ? wakeUs : nowUs;
     }
 
-    // After a sleep meant to end at wakeUs, now that it is nowUs (course times): the course
-    // time to go on at (resumeUs), which the next polls keep while the course acts on what
-    // fell due, for at most pinUs, rather than the moments at which a busy computer happens
-    // to run them.
+    // After a sleep toward the course's own deadline wakeUs (what wakeUs() gave, not a phase
+    // or frame of the host's own, which must not hold the course's clock short of a tick),
+    // now that it is nowUs (course times): the course time to go on at (resumeUs), which the
+    // next polls keep while the course acts on what fell due, for at most pinUs, rather than
+    // the moments at which a busy computer happens to run them.
     static constexpr int64_t pinUs = 5'000;
     int64_t resume(int64_t wakeUs, int64_t nowUs) {
         const int64_t at = resumeUs(wakeUs, nowUs);
