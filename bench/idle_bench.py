@@ -57,6 +57,7 @@ MENU = lambda downs: keys("Esc") + keys(*(["Down"] * downs), gap=0.2) + keys("En
 STATES = {
     "module 1 page 1": ([], None),
     "course menu": (keys("Esc", gap=1.0), None),
+    "DOS lesson page (waits for a key)": (MENU(4), None),
     "key practice (key lit)": (MENU(1) + pages(4, 0.6) + keys("CapsLock", "CapsLock", gap=0.6)
                                 + pages(4, 0.6) + keys("NumLock", "NumLock", gap=0.6)
                                 + pages(6, 0.6) + keys("A", gap=0.5), 14),
@@ -76,23 +77,39 @@ def cpu_seconds(pid):
 
 
 def switches(pid):
-    total = 0
+    """Context switches so far, thread by thread."""
+    counts = {}
     for status in glob.glob(f"/proc/{pid}/task/*/status"):
+        total = 0
         try:
             with open(status) as f:
                 for line in f:
                     if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
                         total += int(line.split()[1])
         except OSError:
-            pass
-    return total
+            continue
+        counts[status.split("/")[4]] = total
+    return counts
 
 
 def measure(pid, seconds):
-    c0, w0, t0 = cpu_seconds(pid), switches(pid), time.monotonic()
-    time.sleep(seconds)
+    """CPU as a share of one core, and context switches a second, over the next seconds. The
+    threads are looked at five times a second, so a thread that ends meanwhile (the audio
+    device's, closed after a sound) takes its count with it only since its last look, and one
+    that starts counts from nothing."""
+    c0, t0 = cpu_seconds(pid), time.monotonic()
+    seen = switches(pid)
+    woke = 0
+    while True:
+        left = t0 + seconds - time.monotonic()
+        if left <= 0:
+            break
+        time.sleep(min(0.2, left))
+        for tid, n in switches(pid).items():
+            woke += n - seen.get(tid, 0)
+            seen[tid] = n
     t = time.monotonic() - t0
-    return (cpu_seconds(pid) - c0) / t * 100, (switches(pid) - w0) / t
+    return (cpu_seconds(pid) - c0) / t * 100, woke / t
 
 
 class Drain(threading.Thread):
@@ -236,7 +253,7 @@ def main():
     for t in threads:
         t.join()
 
-    print(f"{'state':28} {'host':10} {'CPU % of a core':>16} {'wake-ups/s':>11} "
+    print(f"{'state':34} {'host':10} {'CPU % of a core':>16} {'wake-ups/s':>11} "
           f"{'CPU vs ref':>11} {'wake-ups vs ref':>16}")
     for n in names:
         ref = results.get(("reference", n))
@@ -246,7 +263,7 @@ def main():
                 continue
             ratio = (f"{r[0] / ref[0]:.3f}" if ref and ref[0] > 0 else "-",
                      f"{r[1] / ref[1]:.3f}" if ref and ref[1] > 0 else "-")
-            print(f"{n:28} {host:10} {r[0]:16.2f} {r[1]:11.1f} {ratio[0]:>11} {ratio[1]:>16}")
+            print(f"{n:34} {host:10} {r[0]:16.2f} {r[1]:11.1f} {ratio[0]:>11} {ratio[1]:>16}")
     for host in ("terminal", "window", "reference"):
         vals = [results[(host, n)] for n in names if (host, n) in results]
         if vals:

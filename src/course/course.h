@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "components/components.h"
@@ -108,6 +109,10 @@ class Course {
     void updateTimer();
     void waitSeconds();
     void waitSecondsOrAction();
+    // The first timer reading, from the last one taken on, at which the wait timer's
+    // elapsedSeconds reaches waitLength: what a wait tells the PC it waits for (a wake hint).
+    // None when it has been reached already, or cannot be told.
+    std::optional<platform::TimerSnapshot> waitEndReading() const;
     void playActionSound(int16_t action);
     void tone(double frequencyHz, double durationTicks) { pc.sound(frequencyHz, durationTicks); }
 
@@ -135,7 +140,12 @@ class Course {
     void biosVideoCall(int16_t cx, int16_t dx, int16_t ax);
 
   private:
+    void hintWaitEnd(const std::optional<platform::TimerSnapshot>& end) {
+        if (end) pc.hintWakeAt(*end);
+    }
+
     std::array<std::unique_ptr<Module>, moduleCount> modules_;
+    platform::TimerSnapshot timerRead_{}; // the last reading secondsSinceMidnight took
 };
 
 template <typename PageRoutine> void Course::runPageLoop(PageRoutine&& pageRoutine) {

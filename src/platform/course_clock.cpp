@@ -99,12 +99,14 @@ uint32_t CourseClock::tickCount(int64_t courseMicros) const {
         std::min<int64_t>(timeOfDay * ticksPerDay / usPerDay, ticksPerDay - 1));
 }
 
-int64_t CourseClock::nextTickMicros(int64_t courseMicros) const {
+int64_t CourseClock::tickMicros(int64_t courseMicros, int64_t ticksAhead) const {
     const int64_t local = localMicros(courseMicros);
     const int64_t timeOfDay = local - floorDiv(local, usPerDay) * usPerDay;
     const int64_t tick = timeOfDay * ticksPerDay / usPerDay;
-    // The first microsecond at which the tick count is tick + 1 (or the next midnight).
-    const int64_t next = ((tick + 1) * usPerDay + ticksPerDay - 1) / ticksPerDay;
+    // The first microsecond at which the tick count is tick + ticksAhead, counted from this
+    // midnight: tick ticksPerDay is the next midnight, and the day after goes on alike.
+    const int64_t ahead = std::clamp<int64_t>(ticksAhead, 1, ticksPerDay);
+    const int64_t next = ((tick + ahead) * usPerDay + ticksPerDay - 1) / ticksPerDay;
     return courseMicros + std::max<int64_t>(next - timeOfDay, 1);
 }
 

@@ -52,7 +52,10 @@ class CourseClock {
     uint32_t tickCount(int64_t courseMicros) const;
     uint8_t midnightFlag(int64_t courseMicros) const;
     // The course time of the next tick: until then nothing the timer shows changes.
-    int64_t nextTickMicros(int64_t courseMicros) const;
+    int64_t nextTickMicros(int64_t courseMicros) const { return tickMicros(courseMicros, 1); }
+    // The course time at which the tick count has moved ticksAhead ticks (at least 1) on from
+    // its value at courseMicros, counting on across midnight; at most a day ahead.
+    int64_t tickMicros(int64_t courseMicros, int64_t ticksAhead) const;
 
     void setHostClockSetter(HostClockSetter* setter) { hostSetter_ = setter; }
     // True when the last set was refused by the host (reported once by the host itself).

@@ -2,6 +2,7 @@
 #include "platform/pc.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace pcp::platform {
 
@@ -10,6 +11,7 @@ void Pc::poll() {
     if (host_ == nullptr) {
         // A PC without a host (tests) runs on virtual time: a millisecond a poll.
         nowUs_ += 1000;
+        hint_ = Hint::none;
         return;
     }
     polling_ = true;
@@ -17,15 +19,35 @@ void Pc::poll() {
         host_->poll(*this);
     } catch (...) {
         polling_ = false;
+        hint_ = Hint::none;
         throw;
     }
     polling_ = false;
+    hint_ = Hint::none; // a hint holds for one poll
+}
+
+int64_t Pc::hintedTickUs() const {
+    // Ticks counted on from midnight of the day the midnight count starts from.
+    const auto count = [](uint8_t midnight, uint32_t ticks) {
+        return static_cast<int64_t>(midnight) * CourseClock::ticksPerDay + ticks;
+    };
+    const int64_t ahead = count(hintReading_.midnight, hintReading_.ticks) -
+                          count(clock.midnightFlag(nowUs_), clock.tickCount(nowUs_));
+    // A reading the timer shows already (or a clock set since): the hint says nothing.
+    if (ahead <= 0) return -1;
+    return clock.tickMicros(nowUs_, ahead);
 }
 
 int64_t Pc::nextChangeUs() const {
     // A course waits for tones in two ways only: for the queue to run dry (a tone in the
     // foreground) or for room in a full queue (music in the background).
     int64_t next = clock.nextTickMicros(nowUs_);
+    if (hint_ == Hint::input) {
+        next = INT64_MAX;
+    } else if (hint_ == Hint::reading) {
+        const int64_t hinted = hintedTickUs();
+        if (hinted >= 0) next = hinted;
+    }
     if (speaker.queueEndUs() > nowUs_) next = std::min(next, speaker.queueEndUs());
     if (speaker.pending(nowUs_) >= Speaker::backgroundQueueLimit)
         next = std::min(next, speaker.nextEntryEndUs(nowUs_));

@@ -69,9 +69,26 @@ class Pc {
     void setNowUs(int64_t us) { nowUs_ = us; }
 
     // The next course time at which something the course waits for changes without input:
-    // the timer's next tick, the end of the queued tones, or room in a full music queue. A
-    // host with nothing to do may sleep until then, or until input comes.
+    // the timer's next tick (or the tick a wake hint names, below), the end of the queued
+    // tones, or room in a full music queue. A host with nothing to do may sleep until then,
+    // or until input comes.
     int64_t nextChangeUs() const;
+
+    // Wake hints: the course's word, for the one poll that follows, on when it can next act
+    // without input. A waiting loop that can do nothing before the timer shows a certain
+    // reading, or nothing at all until input comes, says so just before each of its polls;
+    // a host that finds the course quiet in that poll may then sleep until that tick rather
+    // than the next one. Every poll clears the hint, so a poll no hint was given for (a loop
+    // that gives none, or a poll its loop did not foresee) keeps the next tick, and a hint
+    // can never outlive the loop that gave it.
+    //
+    // Nothing the loop does without input before the timer reads `reading`.
+    void hintWakeAt(const TimerSnapshot& reading) {
+        hint_ = Hint::reading;
+        hintReading_ = reading;
+    }
+    // Nothing the loop does without input at all.
+    void hintWakeOnInput() { hint_ = Hint::input; }
     // How many keys readKey() has handed out: a key taken is a change the course sees (the
     // next may be waiting behind it), though no input came.
     uint64_t keysRead() const { return keysRead_; }
@@ -111,8 +128,14 @@ class Pc {
     bool musicQueued() const { return speaker.background && speaker.pending(nowUs_) > 0; }
 
   private:
+    enum class Hint { none, reading, input };
+    // The course time of the tick a hint names; -1 when there is none or it is due already.
+    int64_t hintedTickUs() const;
+
     HostHooks* host_ = nullptr;
     int64_t nowUs_ = 0;
+    Hint hint_ = Hint::none;
+    TimerSnapshot hintReading_{};
     bool polling_ = false;
     std::vector<std::string> dataErrors_;
     std::string expansion_;

@@ -77,6 +77,36 @@ TEST(CourseClock, MidnightFlagCountsMidnightsPassed) {
     EXPECT_LT(seconds(0), seconds(2 * second));
 }
 
+// The instant a tick some ticks ahead begins, within the day and across midnight: a host that
+// sleeps until it sees that tick at once, and not a microsecond sooner.
+TEST(CourseClock, TheInstantATickAheadBegins) {
+    struct Case {
+        DateTime start;
+        int64_t fromUs;
+        int64_t ahead;
+    };
+    const Case cases[] = {
+        {at(1985, 6, 3, 9, 0, 0), 0, 1},
+        {at(1985, 6, 3, 9, 0, 0), 123'456, 437},
+        {at(1985, 6, 3, 23, 59, 58), 0, 60},            // over midnight
+        {at(1985, 6, 3, 23, 59, 58), 3 * 24 * hour, 5}, // days later
+        {at(1985, 6, 3, 0, 0, 0), 0, CourseClock::ticksPerDay},
+    };
+    for (const Case& c : cases) {
+        CourseClock clock;
+        clock.setStart(c.start);
+        const auto count = [&](int64_t us) {
+            return int64_t{clock.midnightFlag(us)} * CourseClock::ticksPerDay + clock.tickCount(us);
+        };
+        const int64_t due = clock.tickMicros(c.fromUs, c.ahead);
+        EXPECT_EQ(count(due), count(c.fromUs) + c.ahead) << c.ahead << " ticks ahead";
+        EXPECT_EQ(count(due - 1), count(c.fromUs) + c.ahead - 1) << c.ahead << " ticks ahead";
+    }
+    CourseClock clock;
+    EXPECT_EQ(clock.tickMicros(5'000, 1), clock.nextTickMicros(5'000));
+    EXPECT_EQ(clock.tickMicros(5'000, 0), clock.nextTickMicros(5'000)) << "at least the next";
+}
+
 TEST(CourseClock, SettingTheDateKeepsTheTimeAndTheOtherWayRound) {
     CourseClock clock;
     clock.setStart(at(1985, 6, 3, 9, 0, 0));

@@ -148,5 +148,76 @@ TEST(FileStore, PlainNamesOnly) {
     EXPECT_EQ(store.read("../A.DAT", 5, out), FileError::badName);
 }
 
+// What a host sees of the course's next change in the poll it is called for.
+class LookingHost : public HostHooks {
+  public:
+    void poll(Pc& pc) override {
+        pc.setNowUs(pc.nowUs() + 1000);
+        seen = pc.nextChangeUs();
+    }
+    int64_t seen = 0;
+};
+
+TimerSnapshot readingAt(const Pc& pc, int64_t us) {
+    return TimerSnapshot{pc.clock.tickCount(us), pc.clock.midnightFlag(us)};
+}
+
+// A waiting loop names the tick it acts on, or none; the host sees it in that one poll and in
+// no later one, and a hint that names a tick already shown says nothing.
+TEST(PcWakeHint, HoldsForThePollThatFollowsIt) {
+    Pc pc;
+    pc.clock.setStart(DateTime{1985, 6, 3, 23, 59, 58, 0});
+    LookingHost host;
+    pc.setHost(&host);
+    pc.setNowUs(500'000);
+    const auto nextTick = [&] { return pc.clock.nextTickMicros(pc.nowUs()); };
+
+    pc.poll();
+    EXPECT_EQ(host.seen, nextTick()) << "no hint: the next tick";
+
+    const int64_t endUs = 3 * second; // after midnight
+    pc.hintWakeAt(readingAt(pc, endUs));
+    pc.poll();
+    EXPECT_LE(host.seen, endUs) << "never after the tick named";
+    EXPECT_EQ(readingAt(pc, host.seen).ticks, readingAt(pc, endUs).ticks) << "that very tick";
+    EXPECT_EQ(readingAt(pc, host.seen).midnight, 1);
+    EXPECT_LT(readingAt(pc, host.seen - 1).ticks, readingAt(pc, endUs).ticks);
+
+    pc.poll();
+    EXPECT_EQ(host.seen, nextTick()) << "the hint was for one poll only";
+
+    pc.hintWakeAt(readingAt(pc, pc.nowUs()));
+    pc.poll();
+    EXPECT_EQ(host.seen, nextTick()) << "a reading shown already says nothing";
+
+    pc.hintWakeOnInput();
+    pc.poll();
+    EXPECT_EQ(host.seen, INT64_MAX) << "only input";
+    pc.hintWakeOnInput();
+    pc.speaker.append(pc.nowUs(), 440, 200'000);
+    const int64_t toneEnd = pc.speaker.queueEndUs();
+    pc.poll();
+    EXPECT_EQ(host.seen, toneEnd) << "the tones still count";
+    pc.poll();
+    EXPECT_EQ(host.seen, nextTick());
+    pc.setHost(nullptr);
+}
+
+TEST(PcWakeHint, APollThatEndsInAnExceptionClearsItToo) {
+    class QuittingHost : public HostHooks {
+      public:
+        void poll(Pc&) override { throw QuitRequested(); }
+    } quitting;
+    LookingHost looking;
+    Pc pc;
+    pc.setHost(&quitting);
+    pc.hintWakeOnInput();
+    EXPECT_THROW(pc.poll(), QuitRequested);
+    pc.setHost(&looking);
+    pc.poll();
+    EXPECT_EQ(looking.seen, pc.clock.nextTickMicros(pc.nowUs()));
+    pc.setHost(nullptr);
+}
+
 } // namespace
 } // namespace pcp::platform

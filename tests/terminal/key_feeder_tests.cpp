@@ -10,8 +10,11 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "dos/dos_rig.h"
@@ -200,13 +203,25 @@ TEST(Paste, AnEndlessPasteIsCutAtItsCap) {
     EXPECT_FALSE(feeder.takePasteCut());
 }
 
-// The same page with the real terminal host reading a pseudo-terminal in real time.
+// The same page with the real terminal host reading a pseudo-terminal in real time. The
+// input is typed by a second thread at its moment, as a person at the terminal would: the
+// host sleeps while the course waits for a key, so nothing the host itself polls for could
+// come on time.
 class RealTimeHost : public platform::HostHooks {
   public:
     explicit RealTimeHost(TerminalHost& terminal) : terminal_(terminal) {}
+    ~RealTimeHost() override {
+        if (typist_.joinable()) typist_.join();
+    }
     void poll(platform::Pc& pc) override {
         terminal_.poll(pc);
-        if (input && pc.nowUs() >= inputUs) std::exchange(input, nullptr)();
+        if (input && !typist_.joinable()) {
+            const int64_t delayUs = std::max<int64_t>(0, inputUs - pc.nowUs());
+            typist_ = std::thread([delayUs, typed = std::exchange(input, nullptr)] {
+                std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+                typed();
+            });
+        }
         if (pc.nowUs() >= stopUs) throw platform::QuitRequested();
     }
     int64_t stopUs = INT64_MAX;
@@ -215,6 +230,7 @@ class RealTimeHost : public platform::HostHooks {
 
   private:
     TerminalHost& terminal_;
+    std::thread typist_;
 };
 
 TEST(StandInChords, TheTerminalHostTurnsTheCtrlAltDelPage) {

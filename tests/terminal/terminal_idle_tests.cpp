@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal host on the real clock: a course waiting in a loop that sets the cursor and
-// reads the timer on every pass lets the process sleep, and a key ends the sleep at once.
+// reads the timer on every pass lets the process sleep, and a key ends the sleep at once; the
+// course's own waits let it sleep until their key or their tick.
 #include <gtest/gtest.h>
 
 #include <pty.h>
@@ -10,6 +11,8 @@
 #include <chrono>
 #include <thread>
 
+#include "components/components.h"
+#include "course/course.h"
 #include "hosts/terminal/terminal_host.h"
 
 namespace pcp::terminal {
@@ -144,6 +147,71 @@ TEST_F(TerminalHostIdle, EachTickIsSeenAtItsOwnCourseTime) {
     host.stop();
     EXPECT_GE(seen, 16);
     EXPECT_GE(onTime, seen - 2) << "ticks seen late in course time";
+}
+
+// The course's own waits on the host: they tell it when they can act, so it sleeps until
+// then (at most the longest wait at a time) rather than waking at every tick.
+class TerminalCourseIdle : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(pty.ok);
+        ASSERT_TRUE(host.start()) << host.startError();
+        pty.drainInBackground();
+        pc.setHost(&host);
+        course.st.waitLength = 0.3f; // the first frame and the start-up queries
+        course.waitSeconds();
+    }
+    void TearDown() override {
+        host.stop();
+        pc.setHost(nullptr);
+    }
+
+    Pty pty;
+    platform::Pc pc;
+    components::Components components{pc};
+    course::Course course{pc, components};
+    TerminalHost host{components.keyboard, pty.slave, pty.slave};
+};
+
+TEST_F(TerminalCourseIdle, APageThatWaitsForAKeySleepsUntilTheKey) {
+    constexpr auto typeAfter = std::chrono::milliseconds(3000);
+    Clock::time_point typed{};
+    std::thread typist([&] {
+        std::this_thread::sleep_for(typeAfter);
+        typed = Clock::now();
+        ASSERT_EQ(write(pty.master, "\x1b[6~", 4), 4); // PgDn
+    });
+    const long sleepsBefore = voluntarySwitches();
+    course.waitForAction();
+    const auto returned = Clock::now();
+    const long sleeps = voluntarySwitches() - sleepsBefore;
+    typist.join();
+    EXPECT_EQ(course.st.pendingAction, 1);
+    const auto latency = std::chrono::duration_cast<std::chrono::microseconds>(returned - typed);
+    EXPECT_LT(latency.count(), 10'000) << "the key waited";
+    // Once every longest wait, and once more for the key; a host that woke at every tick
+    // would have slept some 55 times.
+    const long most = typeAfter.count() * 1000 / hosts::IdleRule::maxWaitUs + 3;
+    EXPECT_LE(sleeps, most) << "wake-ups while the page waited";
+    EXPECT_GE(sleeps, 1) << "the host never slept";
+}
+
+TEST_F(TerminalCourseIdle, ATimedPageSleepsToItsTickAndTurnsOnIt) {
+    course.st.waitLength = 1.5f;
+    const long sleepsBefore = voluntarySwitches();
+    const auto start = Clock::now();
+    course.waitSecondsOrAction();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const long sleeps = voluntarySwitches() - sleepsBefore;
+    EXPECT_EQ(course.st.pendingAction, 0);
+    EXPECT_GE(course.st.elapsedSeconds, 1.5f);
+    // The timer counts whole ticks: the wait ends on the first tick past its length.
+    EXPECT_NEAR(seconds, 1.5, 0.075) << "the wait ended off its tick";
+    // The course saw that tick at the tick's own course time.
+    const int64_t now = pc.nowUs();
+    EXPECT_EQ(pc.clock.tickCount(now - 3'000) + 1, pc.clock.tickCount(now))
+        << "the tick was seen late";
+    EXPECT_LE(sleeps, 3) << "wake-ups while the page waited";
 }
 
 } // namespace

@@ -102,9 +102,11 @@ void BasicModule::setInsertMode(bool on) {
 void BasicModule::readPracticeLine() {
     auto& ed = c_.ed;
     for (;;) {
+        c_.pc.hintWakeOnInput();
         c_.pollAction();
         if (actionPending()) return;
         cursorAt(ed.inputRow, ed.inputColumn, true);
+        c_.pc.hintWakeOnInput();
         ed.inputKey = c_.pc.readKey();
         if (!ed.inputKey.empty()) break;
     }

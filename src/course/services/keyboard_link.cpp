@@ -1,8 +1,38 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Taking navigation actions from the keyboard handler, their sounds, and the wait timer.
+// Taking navigation actions from the keyboard handler, their sounds, and the wait timer; each
+// wait tells the PC, before each poll, what it waits for (a wake hint).
+#include <algorithm>
+#include <cmath>
+
 #include "course/course.h"
 
 namespace pcp::course {
+
+namespace {
+
+constexpr float secondsPerTick = 0.0549254f;
+constexpr int64_t ticksPerDay = platform::CourseClock::ticksPerDay;
+
+// Seconds since midnight of one reading of the timer, minus base, in single precision.
+float secondsOf(const platform::TimerSnapshot& timer, float base) {
+    const uint32_t byte6C = timer.ticks & 0xFF;
+    const uint32_t byte6D = (timer.ticks >> 8) & 0xFF;
+    const uint32_t byte6E = (timer.ticks >> 16) & 0xFF;
+    const float ticks = static_cast<float>(timer.midnight) * 1573039.0f +
+                        static_cast<float>(byte6E * 65536 + byte6D * 256 + byte6C);
+    return ticks * secondsPerTick - base;
+}
+
+// The reading the timer shows `ahead` ticks after `from`.
+platform::TimerSnapshot ticksAfter(const platform::TimerSnapshot& from, int64_t ahead) {
+    int64_t ticks = from.ticks + ahead;
+    int midnight = from.midnight;
+    for (; ticks >= ticksPerDay; ticks -= ticksPerDay)
+        midnight = std::min(midnight + 1, 255);
+    return platform::TimerSnapshot{static_cast<uint32_t>(ticks), static_cast<uint8_t>(midnight)};
+}
+
+} // namespace
 
 void Course::readAction() { st.pendingAction = comp.keyboard.takeAction(); }
 
@@ -39,6 +69,7 @@ void Course::autoAdvance() {
 
 void Course::waitForAction() {
     do {
+        pc.hintWakeOnInput();
         pollAction();
     } while (st.pendingAction == action::none);
 }
@@ -60,25 +91,50 @@ void Course::updateTimer() { st.elapsedSeconds = secondsSinceMidnight(st.waitSta
 
 void Course::waitSeconds() {
     startTimer();
-    while (st.elapsedSeconds < st.waitLength) updateTimer();
-}
-
-void Course::waitSecondsOrAction() {
-    startTimer();
-    while (st.elapsedSeconds < st.waitLength && st.pendingAction == action::none) {
-        pollAction();
+    const std::optional<platform::TimerSnapshot> end = waitEndReading();
+    while (st.elapsedSeconds < st.waitLength) {
+        hintWaitEnd(end);
         updateTimer();
     }
 }
 
+void Course::waitSecondsOrAction() {
+    startTimer();
+    const std::optional<platform::TimerSnapshot> end = waitEndReading();
+    while (st.elapsedSeconds < st.waitLength && st.pendingAction == action::none) {
+        hintWaitEnd(end);
+        pollAction();
+        hintWaitEnd(end);
+        updateTimer();
+    }
+}
+
+std::optional<platform::TimerSnapshot> Course::waitEndReading() const {
+    const auto reached = [this](int64_t ahead) {
+        return !(secondsOf(ticksAfter(timerRead_, ahead), st.waitStart) < st.waitLength);
+    };
+    if (reached(0)) return std::nullopt;
+    // A first guess from the tick's length, then a few steps to where the single-precision
+    // sum really reaches the length. The reading given is never later than that one: at
+    // worst the host wakes a tick early.
+    const double count = static_cast<double>(timerRead_.midnight) * 1573039.0 + timerRead_.ticks;
+    const double toGo =
+        (static_cast<double>(st.waitStart) + st.waitLength) / secondsPerTick - count;
+    int64_t ahead =
+        std::isfinite(toGo)
+            ? static_cast<int64_t>(std::clamp(std::ceil(toGo), 1.0, double(ticksPerDay)))
+            : ticksPerDay;
+    for (int step = 0; step < 8 && ahead > 1 && reached(ahead - 1); ++step)
+        --ahead;
+    if (ahead > 1 && reached(ahead - 1)) return std::nullopt;
+    for (int step = 0; step < 8 && ahead < ticksPerDay && !reached(ahead); ++step)
+        ++ahead;
+    return ticksAfter(timerRead_, ahead);
+}
+
 float Course::secondsSinceMidnight(float base) {
-    const platform::TimerSnapshot timer = pc.readTimer();
-    const uint32_t byte6C = timer.ticks & 0xFF;
-    const uint32_t byte6D = (timer.ticks >> 8) & 0xFF;
-    const uint32_t byte6E = (timer.ticks >> 16) & 0xFF;
-    const float ticks = static_cast<float>(timer.midnight) * 1573039.0f +
-                        static_cast<float>(byte6E * 65536 + byte6D * 256 + byte6C);
-    return ticks * 0.0549254f - base;
+    timerRead_ = pc.readTimer();
+    return secondsOf(timerRead_, base);
 }
 
 } // namespace pcp::course

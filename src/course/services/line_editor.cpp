@@ -25,7 +25,9 @@ void Course::readLine() {
 void Course::readKeyStep() {
     while (ed.inputKey.empty() && st.pendingAction == action::none) {
         moveCursor(ed.inputRow, ed.inputColumn, true);
+        pc.hintWakeOnInput();
         ed.inputKey = pc.readKey();
+        pc.hintWakeOnInput();
         pollAction();
     }
     if (st.pendingAction != action::none) {

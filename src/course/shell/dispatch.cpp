@@ -117,7 +117,9 @@ void Course::runMenu() {
     flushKeyboard();
     int code = 0;
     while (code != 13) {
+        pc.hintWakeOnInput();
         const int shift = pc.readKeyboardFlags() & 3;
+        pc.hintWakeOnInput();
         const std::string key = pc.readKey();
         code = key.empty() ? 0 : static_cast<uint8_t>(key.back());
         if (code == 72 || code == 56 || code == 80 || code == 50) {

@@ -58,7 +58,12 @@ bool AudioOut::openDevice(std::string& error) {
     want.freq = Synth::sampleRateHz;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
-    want.samples = 512; // about 11 ms, well inside the synthesiser's latency
+    // 512 samples, 10.7 ms: the largest power of two whose buffer lasts less than one 60 Hz
+    // frame, so a click placed on a frame is heard within that frame, and two buffers stay
+    // inside the synthesiser's latency. The device runs only while something sounds, so its
+    // 94 wake-ups a second come only then; 1024 would halve them but let a click slip past
+    // its frame and past the latency.
+    want.samples = 512;
     want.callback = &AudioOut::callback;
     want.userdata = this;
     SDL_AudioSpec have{};

@@ -2,9 +2,11 @@
 // When a real-time host may sleep. The course runs as polling loops, and between two looks at
 // the PC it can act only on what it saw. So when nothing it can see has changed since its last
 // look (the screen, the timer's tick, the keys waiting or taken, the speaker's queue) and no
-// input came, its next pass does what the last one did: the host may sleep until the timer's
-// next tick, the end of the queued tones (or room in a full music queue), or input. Every real-time host (window,
-// terminal, browser) and the headless host's count of wake-ups use this one rule.
+// input came, its next pass does what the last one did: the host may sleep until the course's
+// next deadline — the tick at which the waiting loop said it acts (its wake hint: the end of a
+// wait, or none at all while it waits for a key), the timer's next tick where no loop said —
+// the end of the queued tones (or room in a full music queue), or input. Every real-time host
+// (window, terminal, browser) and the headless host's count of wake-ups use this one rule.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +17,9 @@ namespace pcp::hosts {
 
 class IdleRule {
   public:
-    // A host never waits longer than this in one go, though the timer ticks sooner anyway.
-    static constexpr int64_t maxWaitUs = 100'000;
+    // A host never waits longer than this in one go, even for a course that waits for a key
+    // only: whatever it did not hear of (a signal another thread took) is seen by then.
+    static constexpr int64_t maxWaitUs = 2'000'000;
 
     // A course may take a few polls to act on what it saw (read a key, read the timer again,
     // then draw): a host sleeps only once this many looks in a row have found nothing new.
@@ -30,9 +33,10 @@ class IdleRule {
     bool lastLookChanged() const { return quietLooks_ == 0; }
 
     // The course time until which a host that saw no change may sleep: the course's own next
-    // change (the timer's next tick, the end of the queued tones, room in a full music
-    // queue), at most maxWaitUs on. A host
-    // wakes earlier for what it shows by itself (a frame due, a blink phase).
+    // change (the tick its waiting loop named, or the timer's next tick; the end of the queued
+    // tones, room in a full music queue), at most maxWaitUs on. A host wakes earlier for what
+    // it shows by itself (a frame due, a blink phase, the cursor's phase) and for keys it
+    // holds back.
     static int64_t wakeUs(const platform::Pc& pc);
 
     // Whole milliseconds from nowUs to wakeUs for poll(2) and its kind, rounded up so that
@@ -48,10 +52,11 @@ class IdleRule {
         return nowUs >= wakeUs && nowUs - wakeUs <= lateWakeUs ? wakeUs : nowUs;
     }
 
-    // After a sleep meant to end at wakeUs, now that it is nowUs (course times): the course
-    // time to go on at (resumeUs), which the next polls keep while the course acts on what
-    // fell due, for at most pinUs, rather than the moments at which a busy computer happens
-    // to run them.
+    // After a sleep toward the course's own deadline wakeUs (what wakeUs() gave, not a phase
+    // or frame of the host's own, which must not hold the course's clock short of a tick),
+    // now that it is nowUs (course times): the course time to go on at (resumeUs), which the
+    // next polls keep while the course acts on what fell due, for at most pinUs, rather than
+    // the moments at which a busy computer happens to run them.
     static constexpr int64_t pinUs = 5'000;
     int64_t resume(int64_t wakeUs, int64_t nowUs) {
         const int64_t at = resumeUs(wakeUs, nowUs);

@@ -359,11 +359,17 @@ void SdlHost::present(platform::Pc& pc, int64_t nowUs) {
 }
 
 void SdlHost::waitForEvents(platform::Pc& pc) {
-    // Nothing the course sees changes before the timer's next tick or the end of the queued
-    // tones, and the host wakes at every tick anyway: the cursor's and the blinking cells'
-    // phases are drawn then, within a tick of their time, rather than for wake-ups of
-    // their own. A frame still due comes sooner.
-    int64_t wakeUs = hosts::IdleRule::wakeUs(pc);
+    // Nothing the course sees changes before its next deadline (the end of its wait, the
+    // timer's next tick where it named none) or the end of the queued tones; the window
+    // changes by itself at the cursor's and the blinking cells' next phase. A frame still
+    // due comes sooner.
+    const int64_t courseWakeUs = hosts::IdleRule::wakeUs(pc);
+    int64_t wakeUs = courseWakeUs;
+    const int64_t nowUs = elapsedUs();
+    if (pc.video.cursor().visible)
+        wakeUs = std::min(wakeUs, (nowUs / cursorHalfPeriodUs + 1) * cursorHalfPeriodUs);
+    if (blinkingCells(pc.video))
+        wakeUs = std::min(wakeUs, (nowUs / blinkHalfPeriodUs + 1) * blinkHalfPeriodUs);
     if (pc.video.generation() != drawnGeneration_ || redrawDue_)
         wakeUs = std::min(wakeUs, lastFrameUs_ + frameIntervalUs);
     const int64_t keysDue = feeder_.deadlineUs();
@@ -377,8 +383,9 @@ void SdlHost::waitForEvents(platform::Pc& pc) {
     eventsWaiting_ = true;
     if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
     eventsWaiting_ = SDL_WaitEventTimeout(nullptr, timeoutMs) != 0;
-    // The course goes on at the time it woke, not at the time it fell asleep.
-    pc.setNowUs(idle_.resume(wakeUs, elapsedUs()));
+    // The course goes on at the time it woke, not at the time it fell asleep; at its own
+    // deadline's instant when it woke for that (a cursor phase pins nothing).
+    pc.setNowUs(idle_.resume(courseWakeUs, elapsedUs()));
 }
 
 } // namespace pcp::sdl

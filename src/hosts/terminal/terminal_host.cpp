@@ -288,21 +288,22 @@ void TerminalHost::present(platform::Pc& pc, int64_t nowUs) {
 }
 
 void TerminalHost::waitForInput(platform::Pc& pc) {
-    // Nothing the course can see changes before the timer's next tick or the end of the
-    // queued tones (or room in a full queue), so the course sleeps until then, or until
-    // input, a frame still due, or the decoder's Esc timeout. The cursor blinks by itself
-    // in the terminal. The course's own times are course time; while it is held, none of
-    // them is due.
+    // Nothing the course can see changes before its next deadline (the end of its wait, the
+    // timer's next tick where it named none) or the end of the queued tones (or room in a
+    // full queue), so the course sleeps until then, or until input, a blink phase, a frame
+    // still due, or the decoder's Esc timeout. The cursor blinks by itself in the terminal.
+    // The course's own times are course time; while it is held, none of them is due.
     const int64_t nowUs = elapsedUs();
-    int64_t wakeUs = nowUs + hosts::IdleRule::maxWaitUs;
+    // While held it looks at the terminal's size again now and then, as before.
+    constexpr int64_t heldWaitUs = 100'000;
+    int64_t wakeUs = nowUs + (courseHeld() ? heldWaitUs : hosts::IdleRule::maxWaitUs);
+    const int64_t courseWakeUs = hosts::IdleRule::wakeUs(pc); // course time
     if (!courseHeld()) {
-        wakeUs = std::min(wakeUs, hosts::IdleRule::wakeUs(pc) + heldUs_);
+        wakeUs = std::min(wakeUs, courseWakeUs + heldUs_);
         const int64_t keysDue = feeder_.deadlineUs();
         if (keysDue >= 0) wakeUs = std::min(wakeUs, keysDue + heldUs_);
     }
-    // Blinking cells change phase at the tick wake-ups, within a tick of their time; while
-    // the course is held there are no ticks, so they wake the host themselves.
-    if (painter_.hasBlinkingCells() && courseHeld())
+    if (painter_.hasBlinkingCells())
         wakeUs = std::min(wakeUs, (nowUs / blinkHalfPeriodUs + 1) * blinkHalfPeriodUs);
     if (pc.video.generation() != drawnGeneration_ || redrawDue_)
         wakeUs = std::min(wakeUs, lastFrameUs_ + frameIntervalUs);
@@ -315,9 +316,10 @@ void TerminalHost::waitForInput(platform::Pc& pc) {
     pollfd fd{inputFd_, POLLIN, 0};
     // Input or a signal ends the wait early; either is handled by the next poll.
     quietAfterWait_ = ::poll(&fd, 1, timeoutMs) == 0;
-    // The course goes on at the time it woke, not at the time it fell asleep.
+    // The course goes on at the time it woke, not at the time it fell asleep; at its own
+    // deadline's instant when it woke for that (a blink phase or a frame pins nothing).
     const int64_t woke = courseUs(elapsedUs());
-    pc.setNowUs(courseHeld() ? woke : idle_.resume(wakeUs - heldUs_, woke));
+    pc.setNowUs(courseHeld() ? woke : idle_.resume(courseWakeUs, woke));
 }
 
 } // namespace pcp::terminal

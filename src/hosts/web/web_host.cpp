@@ -264,10 +264,12 @@ void WebHost::poll(platform::Pc& pc) {
 }
 
 void WebHost::waitIdle(platform::Pc& pc) {
-    // Nothing the course sees changes before the timer's next tick or the end of the queued
-    // tones; the screen changes at the next blink or a frame that is due. Input ends the wait.
+    // Nothing the course sees changes before its next deadline (the end of its wait, the
+    // timer's next tick where it named none) or the end of the queued tones; the screen
+    // changes at the next blink or a frame that is due. Input ends the wait.
     const int64_t nowUs = pc.nowUs();
-    int64_t wakeUs = hosts::IdleRule::wakeUs(pc);
+    const int64_t courseWakeUs = hosts::IdleRule::wakeUs(pc);
+    int64_t wakeUs = courseWakeUs;
     if (blinkingCells(pc.video))
         wakeUs = std::min(wakeUs, (nowUs / blinkHalfPeriodUs + 1) * blinkHalfPeriodUs);
     if (pc.video.generation() != drawnGeneration_)
@@ -280,9 +282,9 @@ void WebHost::waitIdle(platform::Pc& pc) {
     js_wait(hosts::IdleRule::timeoutMs(realUs, wakeUs));
     const double wokeMs = js_now_ms();
     lastYieldMs_ = static_cast<int64_t>(wokeMs);
-    // The course goes on at the time it woke (or at the due instant, when the browser's timer
-    // ran a little late), not at the time it fell asleep.
-    const int64_t resume = idle_.resume(wakeUs, static_cast<int64_t>(wokeMs * 1000.0));
+    // The course goes on at the time it woke (or at its own deadline's instant, when it woke
+    // for that and the browser's timer ran a little late), not at the time it fell asleep.
+    const int64_t resume = idle_.resume(courseWakeUs, static_cast<int64_t>(wokeMs * 1000.0));
     pc.setNowUs(std::max(pc.nowUs(), resume));
 }
 

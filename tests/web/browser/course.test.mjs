@@ -208,7 +208,7 @@ describe("printouts", () => {
 });
 
 describe("on the real clock", () => {
-  test("a waiting page sleeps until the next tick, and a key wakes it at once", async () => {
+  test("a waiting page sleeps until its key, and a key wakes it at once", async () => {
     const { page } = await fresh("?nosound&edition=us");
     await waitForText(page, "These pages turn by themselves", 30000);
     await page.keyboard.press("Escape");
@@ -218,8 +218,9 @@ describe("on the real clock", () => {
     await page.waitForTimeout(3000);
     const after = await page.evaluate(() => window.pcprimer.counts());
     const perSecond = (k) => (after[k] - before[k]) / 3;
-    // The timer ticks 18.2 times a second; the menu shows nothing new meanwhile.
-    assert.ok(perSecond("waits") >= 10 && perSecond("waits") <= 30, JSON.stringify(perSecond("waits")));
+    // The menu waits for a key only: it tells the host so, which sleeps through the timer's
+    // ticks (one wake-up every longest sleep, 2 s), and it shows nothing new meanwhile.
+    assert.ok(perSecond("waits") <= 1, JSON.stringify(perSecond("waits")));
     assert.ok(perSecond("turns") <= 2, "no busy running while the menu waits");
     assert.equal(perSecond("frames"), 0);
     // Down moves the menu's bar: a new picture on the canvas. Without the key ending the
@@ -430,7 +431,8 @@ describe("the cursor", () => {
     for (let i = 1; i < seen.phases.length; ++i) if (seen.phases[i] !== seen.phases[i - 1]) ++changes;
     assert.ok(changes >= 8 && changes <= 13, `${changes} phase changes [${seen.phases}]`);
     assert.ok(new Set(seen.phases).size === 2, String(seen.phases));
-    // The course is woken by its timer's ticks only (18.2 a second), not by the blinking.
-    assert.ok(seen.waits / 1.5 <= 22, `${seen.waits} sleeps`);
+    // The prompt waits for a key and tells the host so: neither the blinking nor the timer's
+    // ticks wake it, only the longest sleep (2 s) ends.
+    assert.ok(seen.waits <= 2, `${seen.waits} sleeps`);
   });
 });
