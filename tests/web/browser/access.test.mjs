@@ -227,6 +227,24 @@ describe("keys", () => {
   });
 });
 
+describe("animation", () => {
+  test("runs only while something of it is shown: none before the start or with the cursor hidden", async () => {
+    const { page } = await open("?nosound", { start: false });
+    await page.waitForFunction(() => window.pcprimer && window.pcprimer.readyMs !== null);
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => document.getAnimations().length), 0, "start overlay");
+    await page.keyboard.press("Enter");
+    await toTheMenu(page);
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => document.getAnimations().length), 0, "menu, no cursor");
+    for (let i = 0; i < 4; ++i) await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Enter");
+    await pageTo(page, "Enter new date:");
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => document.getAnimations().length), 1, "the prompt's cursor blinks");
+  });
+});
+
 describe("the offline copy", () => {
   test("keeps one copy of each file, whatever the address's options", async () => {
     const ownSite = await serveSite();
