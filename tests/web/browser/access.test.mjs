@@ -227,6 +227,28 @@ describe("keys", () => {
   });
 });
 
+describe("the lock buttons", () => {
+  test("after the Caps Lock button the letters typed on the keyboard arrive as capitals", async () => {
+    const { page } = await open("?nosound&clock=1985-06-03T09:00:00");
+    await toTheMenu(page);
+    for (let i = 0; i < 4; ++i) await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Enter");
+    await pageTo(page, "Enter new date:");
+    await page.keyboard.press("Enter");
+    await waitForText(page, "Enter new time:");
+    await page.keyboard.press("Enter");
+    await waitForText(page, "Type the command DIR");
+    await page.click("#keys button[data-keys=CapsLock]");
+    await page.waitForTimeout(300);
+    assert.equal((await page.evaluate(() => document.activeElement.id)), "screen-box",
+      "a click keeps the focus on the course");
+    await page.keyboard.type("dir", { delay: 40 });
+    await waitForText(page, "A>DIR", 3000);
+    await page.keyboard.type("S", { delay: 40 }); // Shift with Caps Lock: small
+    await waitForText(page, "A>DIRs", 3000);
+  });
+});
+
 describe("animation", () => {
   test("runs only while something of it is shown: none before the start or with the cursor hidden", async () => {
     const { page } = await open("?nosound", { start: false });
