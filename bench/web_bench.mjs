@@ -77,10 +77,19 @@ async function openAndStart(context, url) {
   return { page, ready, first, own };
 }
 
-// steps null: the page is left at its start overlay.
+// steps null: the page is left at its start overlay; "blank": an empty page, the browser's
+// own floor.
 async function idleCpu(browser, url, what, steps) {
   let page;
-  if (steps === null) {
+  if (steps === "blank") {
+    page = await browser.context.newPage();
+    await page.goto("about:blank");
+    await page.evaluate(() => {
+      window.pcprimer = { audioState: () => "none",
+        counts: () => ({ waits: 0, turns: 0, frames: 0, runningMs: 0, drawingMs: 0 }) };
+    });
+    steps = [];
+  } else if (steps === null) {
     page = await browser.context.newPage();
     await page.goto(url);
     await page.waitForFunction(() => window.pcprimer && window.pcprimer.readyMs !== null);
@@ -142,6 +151,7 @@ try {
   console.log(`open to ready (start overlay): median ${median(ready)} ms of ${runs} [${ready.join(", ")}]`);
   console.log(`open to first screen, start clicked at once: median ${median(first)} ms [${first.join(", ")}]`);
   console.log(`  as the page measures it (navigation start to first canvas draw): median ${median(own).toFixed(0)} ms`);
+  await idleMedian(browser, site.url, "blank page (the browser's floor)", "blank");
   await idleMedian(browser, site.url, "start overlay", null);
   await idleMedian(browser, site.url, "course menu (sound on)", [{ key: "Escape", ms: 500 }]);
   await idleMedian(browser, site.url + "?nosound", "course menu (?nosound)", [{ key: "Escape", ms: 500 }]);
