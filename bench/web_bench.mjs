@@ -125,7 +125,9 @@ async function idleCpu(browser, url, what, steps) {
   return { busiest: Math.max(0, ...used), browserAll };
 }
 
+// PCPRIMER_BENCH_ONLY=TEXT: only the waiting states whose name holds TEXT.
 async function idleMedian(browser, url, what, steps) {
+  if (process.env.PCPRIMER_BENCH_ONLY && !what.includes(process.env.PCPRIMER_BENCH_ONLY)) return;
   const busiest = [], everyone = [];
   for (let i = 0; i < idleRuns; ++i) {
     const r = await idleCpu(browser, url, what, steps);

@@ -254,18 +254,16 @@ describe("animation", () => {
     const { page } = await open("?nosound", { start: false });
     await page.waitForFunction(() => window.pcprimer && window.pcprimer.readyMs !== null);
     await page.waitForTimeout(300);
-    const running = () => page.evaluate(() => ({ animations: document.getAnimations().length,
-      blinking: window.pcprimer.blinking() }));
-    assert.deepEqual(await running(), { animations: 0, blinking: false }, "start overlay");
+    assert.equal(await page.evaluate(() => document.getAnimations().length), 0, "start overlay");
     await page.keyboard.press("Enter");
     await toTheMenu(page);
     await page.waitForTimeout(300);
-    assert.deepEqual(await running(), { animations: 0, blinking: false }, "menu, no cursor");
+    assert.equal(await page.evaluate(() => document.getAnimations().length), 0, "menu, no cursor");
     for (let i = 0; i < 4; ++i) await page.keyboard.press("ArrowDown");
     await page.keyboard.press("Enter");
     await pageTo(page, "Enter new date:");
     await page.waitForTimeout(300);
-    assert.deepEqual(await running(), { animations: 0, blinking: true }, "the prompt's cursor blinks");
+    assert.equal(await page.evaluate(() => document.getAnimations().length), 1, "the prompt's cursor blinks");
   });
 });
 

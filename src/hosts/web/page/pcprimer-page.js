@@ -247,8 +247,8 @@
     if (firstScreenMs === null) firstScreenMs = performance.now();
   }
 
-  // ---- The cursor: a cell-sized picture over the canvas that the page's own timer shows
-  // and hides, so a blink phase neither wakes the course nor redraws the screen. ----
+  // ---- The cursor: a cell-sized picture over the canvas that blinks by a CSS animation,
+  // so a blink phase neither wakes the course nor redraws the screen. ----
   const cursorBox = document.createElement("canvas");
   cursorBox.id = "cursor";
   cursorBox.className = "off"; // no cursor (and no blinking) until the course shows one
@@ -284,35 +284,24 @@
     }
     cursorBox.classList.toggle("off", rows === 0);
     Object.assign(cursorShape, { x, y, rows, colour });
-    if (rows === 0 && blink.timer) { clearTimeout(blink.timer); blink.timer = null; }
     placeCursor();
   }
 
-  // The blinking goes by course time: shown in the first half of each period. A timer turns
-  // each phase (7.5 a second) and runs only while a cursor is shown: a running animation
-  // would make the browser draw frame after frame. On virtual time the cursor stands still
+  // The blinking goes by course time: shown in the first half of each period. The
+  // animation is only set right when it has drifted off; on virtual time it stands still
   // at the course's own instant.
-  const blink = { periodMs: 0, startMs: 0, timer: null };
-
-  function blinkStep() {
-    blink.timer = null;
-    if (cursorShape.rows === 0 || blink.periodMs === 0) return;
-    const into = (performance.now() - blink.startMs) % blink.periodMs;
-    const shown = into < blink.periodMs / 2;
-    cursorBox.style.opacity = shown ? "1" : "0";
-    blink.timer = setTimeout(blinkStep, (shown ? blink.periodMs / 2 : blink.periodMs) - into + 0.5);
-  }
-
   function cursorPhase(nowUs, periodUs) {
-    blink.periodMs = periodUs / 1000;
-    const into = (nowUs / 1000) % blink.periodMs;
+    const blinking = cursorBox.getAnimations()[0];
+    if (!blinking) return;
+    const period = periodUs / 1000;
+    const wanted = (nowUs / 1000) % period;
     if (options.virtualTime) {
-      cursorBox.style.opacity = into < blink.periodMs / 2 ? "1" : "0";
+      blinking.pause();
+      blinking.currentTime = wanted;
       return;
     }
-    blink.startMs = performance.now() - into;
-    if (blink.timer) clearTimeout(blink.timer);
-    blinkStep();
+    const off = Math.abs(((Number(blinking.currentTime) % period) - wanted + 1.5 * period) % period - period / 2);
+    if (off > 2) blinking.currentTime = wanted;
   }
 
   // ---- The screen's text: for tests as it is, for screen readers when a page is drawn. ----
@@ -863,8 +852,6 @@
     firstScreenMs: () => firstScreenMs,
     readyMs: null,
     started: () => started,
-    // Whether the cursor's blinking timer runs.
-    blinking: () => blink.timer !== null,
     // How often the course slept, gave the browser a turn while busy, and drew a frame.
     counts: () => ({ ...counts }),
   };
