@@ -46,8 +46,9 @@ function processes() {
   return all;
 }
 
-// The renderer processes of the browser whose profile is `profile`.
-function renderers(profile) {
+// The processes of the browser whose profile is `profile`: the browser and all it started
+// (renderers, GPU, network, audio), or only its renderers.
+function renderers(profile, all_ = false) {
   const all = processes();
   const browser = [...all].find(([, p]) => p.cmd.includes(profile) && !p.cmd.includes("--type="));
   if (!browser) return [];
@@ -57,7 +58,7 @@ function renderers(profile) {
     grew = false;
     for (const [pid, p] of all) if (!mine.has(pid) && mine.has(p.ppid)) { mine.add(pid); grew = true; }
   }
-  return [...mine].filter((pid) => all.get(pid).cmd.includes("--type=renderer "));
+  return [...mine].filter((pid) => all_ || all.get(pid).cmd.includes("--type=renderer "));
 }
 
 const cpuOf = (pids) => { const all = processes(); return pids.reduce((s, pid) => s + (all.get(pid)?.cpu ?? 0), 0); };
@@ -76,38 +77,66 @@ async function openAndStart(context, url) {
   return { page, ready, first, own };
 }
 
+// steps null: the page is left at its start overlay; "blank": an empty page, the browser's
+// own floor.
 async function idleCpu(browser, url, what, steps) {
-  const { page } = await openAndStart(browser.context, url);
-  await page.waitForFunction(() => window.screenText().includes("These pages turn by themselves"), null, { timeout: 30000 });
-  for (const step of steps) {
+  let page;
+  if (steps === "blank") {
+    page = await browser.context.newPage();
+    await page.goto("about:blank");
+    await page.evaluate(() => {
+      window.pcprimer = { audioState: () => "none",
+        counts: () => ({ waits: 0, turns: 0, frames: 0, runningMs: 0, drawingMs: 0 }) };
+    });
+    steps = [];
+  } else if (steps === null) {
+    page = await browser.context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => window.pcprimer && window.pcprimer.readyMs !== null);
+  } else {
+    ({ page } = await openAndStart(browser.context, url));
+    await page.waitForFunction(() => window.screenText().includes("These pages turn by themselves"), null, { timeout: 30000 });
+  }
+  for (const step of steps ?? []) {
     if (step.key) await page.keyboard.press(step.key);
     if (step.ms) await page.waitForTimeout(step.ms);
   }
   await page.waitForTimeout(3000); // the audio device has gone idle, the page stands
   const audio = await page.evaluate(() => window.pcprimer.audioState());
   const pids = renderers(browser.profile);
+  const everyone = renderers(browser.profile, true);
   const before = pids.map((pid) => cpuOf([pid])), t0 = Date.now();
+  const everyoneBefore = cpuOf(everyone);
   const n0 = await page.evaluate(() => window.pcprimer.counts());
   await page.waitForTimeout(idleSeconds * 1000);
   const n1 = await page.evaluate(() => window.pcprimer.counts());
   const seconds = (Date.now() - t0) / 1000;
   const used = pids.map((pid, i) => (100 * (cpuOf([pid]) - before[i])) / seconds);
   const all = used.reduce((a, b) => a + b, 0);
+  const browserAll = (100 * (cpuOf(everyone) - everyoneBefore)) / seconds;
   console.log(`  idle renderer CPU, ${what} (audio ${audio}): busiest renderer ${Math.max(0, ...used).toFixed(2)} %, ` +
-    `all ${pids.length} renderers ${all.toFixed(2)} % of a core over ${idleSeconds} s; per second ` +
+    `all ${pids.length} renderers ${all.toFixed(2)} %, all ${everyone.length} browser processes ` +
+    `${browserAll.toFixed(2)} % of a core over ${idleSeconds} s; per second ` +
     `${((n1.waits - n0.waits) / seconds).toFixed(1)} sleeps, ${((n1.turns - n0.turns) / seconds).toFixed(1)} ` +
     `busy turns, ${((n1.frames - n0.frames) / seconds).toFixed(1)} frames, ` +
     `${((n1.runningMs - n0.runningMs) / seconds).toFixed(2)} ms running the course, of which ` +
     `${((n1.drawingMs - n0.drawingMs) / seconds).toFixed(2)} ms putting pictures on the canvas`);
   await page.close();
-  return Math.max(0, ...used);
+  return { busiest: Math.max(0, ...used), browserAll };
 }
 
+// PCPRIMER_BENCH_ONLY=TEXT: only the waiting states whose name holds TEXT.
 async function idleMedian(browser, url, what, steps) {
-  const busiest = [];
-  for (let i = 0; i < idleRuns; ++i) busiest.push(await idleCpu(browser, url, what, steps));
-  console.log(`idle renderer CPU, ${what}: median of the busiest renderer ${median(busiest).toFixed(2)} % ` +
-    `of ${idleRuns} [${busiest.map((x) => x.toFixed(2)).join(", ")}]`);
+  if (process.env.PCPRIMER_BENCH_ONLY && !what.includes(process.env.PCPRIMER_BENCH_ONLY)) return;
+  const busiest = [], everyone = [];
+  for (let i = 0; i < idleRuns; ++i) {
+    const r = await idleCpu(browser, url, what, steps);
+    busiest.push(r.busiest);
+    everyone.push(r.browserAll);
+  }
+  console.log(`idle CPU, ${what}: median of all browser processes ${median(everyone).toFixed(2)} % ` +
+    `[${everyone.map((x) => x.toFixed(2)).join(", ")}], of the busiest renderer ` +
+    `${median(busiest).toFixed(2)} % [${busiest.map((x) => x.toFixed(2)).join(", ")}] (${idleRuns} runs)`);
 }
 
 sizes();
@@ -124,6 +153,8 @@ try {
   console.log(`open to ready (start overlay): median ${median(ready)} ms of ${runs} [${ready.join(", ")}]`);
   console.log(`open to first screen, start clicked at once: median ${median(first)} ms [${first.join(", ")}]`);
   console.log(`  as the page measures it (navigation start to first canvas draw): median ${median(own).toFixed(0)} ms`);
+  await idleMedian(browser, site.url, "blank page (the browser's floor)", "blank");
+  await idleMedian(browser, site.url, "start overlay", null);
   await idleMedian(browser, site.url, "course menu (sound on)", [{ key: "Escape", ms: 500 }]);
   await idleMedian(browser, site.url + "?nosound", "course menu (?nosound)", [{ key: "Escape", ms: 500 }]);
   await idleMedian(browser, site.url + "?nosound", "DOS prompt, cursor blinking",

@@ -162,6 +162,46 @@ TEST(WebInput, LockStatesFollowTheBrowserAndTheButtons) {
     EXPECT_TRUE(k.pc.bios.keyboardFlags & kbflag::numLock);
 }
 
+TEST(WebInput, TypedKeysFollowTheCoursesLocksWhereButtonsFlippedThem) {
+    struct Case {
+        const char* what;
+        const char* button; // pressed and let go first; none: nothing flipped
+        LockStates browser;
+        const char* code;
+        const char* key;
+        std::string typed;
+    };
+    const std::vector<Case> cases = {
+        {"nothing flipped: as the browser typed", nullptr, {}, "KeyD", "d", "d"},
+        {"Caps Lock button: capitals", "CapsLock", {}, "KeyD", "d", "D"},
+        {"Caps Lock button with Shift: small", "CapsLock", {}, "KeyD", "D", "d"},
+        {"Caps Lock button, German umlaut", "CapsLock", {}, "Semicolon", "\xC3\xB6", "\x99"}, // Ö
+        {"Caps Lock button leaves digits", "CapsLock", {}, "Digit1", "1", "1"},
+        {"Caps Lock button against the browser's Caps Lock", "CapsLock", {true, false, false},
+         "KeyD", "D", "d"},
+        {"Num Lock button: the keypad moves", "NumLock", {false, true, false}, "Numpad7", "7",
+         std::string{'\0', '\x47'}},
+        {"Num Lock button: the keypad types digits", "NumLock", {}, "Numpad7", "Home", "7"},
+        {"Num Lock button leaves the row of digits", "NumLock", {false, true, false}, "Digit7",
+         "7", "7"},
+    };
+    for (const Case& c : cases) {
+        Keyboard k;
+        k.locks = c.browser;
+        k.input.focusChanged(k.locks);
+        if (c.button) {
+            k.input.buttonDown(c.button);
+            k.input.buttonUp(c.button);
+        }
+        k.deliver();
+        k.keys(); // the lock key itself
+        k.tap(c.code, c.key);
+        const auto got = k.keys();
+        ASSERT_EQ(got.size(), 1u) << c.what;
+        EXPECT_EQ(got[0], c.typed) << c.what;
+    }
+}
+
 TEST(WebInput, AButtonChordIsHeldUntilLetGo) {
     Keyboard k;
     for (const char* code : {"ControlLeft", "AltLeft"}) k.input.buttonDown(code);

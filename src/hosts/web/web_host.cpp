@@ -40,8 +40,8 @@ EM_JS(void, js_cursor, (int x, int y, int rows, int colour), {
 EM_JS(void, js_cursor_phase, (double nowUs, double periodUs), {
     Module.pcHost.cursorPhase(nowUs, periodUs);
 });
-EM_JS(void, js_screen_text, (const char* text), {
-    Module.pcHost.screenText(UTF8ToString(text));
+EM_JS(void, js_screen_text, (const char* text, const uint8_t* attrs, int count), {
+    Module.pcHost.screenText(UTF8ToString(text), HEAPU8.slice(attrs, attrs + count));
 });
 EM_JS(void, js_tone, (double nowUs, double startUs, double durationUs, double hz), {
     Module.pcHost.tone(nowUs, startUs, durationUs, hz);
@@ -50,12 +50,23 @@ EM_JS(void, js_stop_sound, (double nowUs, double atUs), {
     Module.pcHost.stopSound(nowUs, atUs);
 });
 EM_JS(void, js_print, (const char* text), { Module.pcHost.print(UTF8ToString(text)); });
+EM_JS(void, js_notice, (const char* what, const char* detail), {
+    Module.pcHost.notice(UTF8ToString(what), UTF8ToString(detail));
+});
 // clang-format on
 
 namespace pcp::web {
 
 namespace {
-enum EventKind { keyDown = 1, keyUp = 2, buttonDown = 3, buttonUp = 4, focus = 5, paste = 6 };
+enum EventKind {
+    keyDown = 1,
+    keyUp = 2,
+    buttonDown = 3,
+    buttonUp = 4,
+    focus = 5,
+    paste = 6,
+    quit = 7
+};
 constexpr double bellFrequencyHz = 880.0;
 constexpr int64_t bellDurationUs = 150'000;
 } // namespace
@@ -84,6 +95,13 @@ platform::PrinterStatus PagePrinter::write(std::span<const uint8_t> bytes) {
     js_print(text_.convert(bytes).c_str());
     return platform::PrinterStatus::ok;
 }
+
+platform::PrinterStatus NoPagePrinter::write(std::span<const uint8_t>) {
+    notice("printerOff");
+    return platform::PrinterStatus::notAvailable;
+}
+
+void notice(const char* what, const std::string& detail) { js_notice(what, detail.c_str()); }
 
 WebHost::WebHost(platform::KeyEventSink& keyboard, bool sound, bool virtualTime)
     : feeder_(keyboard), sound_(sound), virtualTime_(virtualTime) {}
@@ -124,6 +142,8 @@ bool WebHost::takeInput(int64_t nowUs) {
                 feeder_.key(e, hosts::KeyOrigin::pasted, nowUs);
             break;
         }
+        case quit:
+            throw platform::QuitRequested(); // Ctrl+Q
         default:
             break;
         }
@@ -154,9 +174,15 @@ void WebHost::updateText(const platform::Pc& pc) {
     if (pc.video.generation() == textGeneration_) return;
     textGeneration_ = pc.video.generation();
     std::string text = screenText(pc.video);
-    if (text == text_) return; // colours or the cursor moved: the text is the same
+    // The colours go with the text: a bar moved over the same lines is what the reader
+    // follows in a menu.
+    std::vector<uint8_t> attrs;
+    attrs.reserve(pc.video.cells().size());
+    for (const platform::Cell& c : pc.video.cells()) attrs.push_back(c.attr);
+    if (text == text_ && attrs == attrs_) return; // only the cursor moved
     text_ = std::move(text);
-    js_screen_text(text_.c_str());
+    attrs_ = std::move(attrs);
+    js_screen_text(text_.c_str(), attrs_.data(), static_cast<int>(attrs_.size()));
 }
 
 bool WebHost::blinkingCells(const platform::Video& video) {

@@ -71,6 +71,7 @@ class WebHost : public platform::HostHooks {
     uint64_t drawnGeneration_ = 0;
     uint64_t textGeneration_ = 0;
     std::string text_;
+    std::vector<uint8_t> attrs_; // of the screen's cells, row by row
     bool drawnBlink_ = true;
     int64_t lastFrameUs_ = -frameIntervalUs;
     int64_t lastYieldMs_ = 0;
@@ -85,6 +86,18 @@ class PagePrinter : public platform::PrinterDestination {
   private:
     hosts::PrintoutText text_;
 };
+
+// No printer (?printer=none): every print fails as "not available", as the native program's
+// `none` does, and the page says that printing is off.
+class NoPagePrinter : public platform::PrinterDestination {
+  public:
+    platform::PrinterStatus write(std::span<const uint8_t> bytes) override;
+};
+
+// Tells the page something it shows beside the course: "printerOff", "clock" (a clock the
+// course cannot use, as detail), "stopped" (the course has ended; detail "left" when the
+// learner left it, else the reason).
+void notice(const char* what, const std::string& detail = {});
 
 // The 25 rows of the screen, each 80 characters, CP437 as UTF-8, joined by newlines: the
 // headless host's `screen` text.

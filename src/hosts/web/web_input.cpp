@@ -82,7 +82,23 @@ uint8_t lockBit(PcKey key) {
     return 0;
 }
 
+// The keypad's digit and point keys, which type digits or move by the Num Lock state.
+bool isKeypadNumber(PcKey key) {
+    return !key.extended && key.scan >= scan::kp7 && key.scan <= scan::kpDot &&
+           key.scan != scan::kpMinus && key.scan != scan::kpPlus;
+}
+
 } // namespace
+
+char32_t withCourseCaps(char32_t typed, bool capsDiffers) {
+    if (!capsDiffers) return typed;
+    if (typed >= U'a' && typed <= U'z') return typed - 0x20;
+    if (typed >= U'A' && typed <= U'Z') return typed + 0x20;
+    // Latin-1 letters: à..þ and À..Þ, apart from ÷ and ×.
+    if (typed >= 0xE0 && typed <= 0xFE && typed != 0xF7) return typed - 0x20;
+    if (typed >= 0xC0 && typed <= 0xDE && typed != 0xD7) return typed + 0x20;
+    return typed;
+}
 
 std::optional<PcKey> pcKeyForCode(std::string_view code) {
     if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9') {
@@ -152,15 +168,21 @@ void WebInput::keyDown(std::string_view code, std::string_view key, bool ctrl, b
     const std::optional<char32_t> typed = singleCharacter(key);
     const bool buttonModifier = std::any_of(buttonHeld_.begin(), buttonHeld_.end(), isModifier);
     const bool chord = ((ctrl || alt) && !altGraph) || buttonModifier;
+    // The course's locks where they differ from the browser's (a lock button, Ctrl+] c or n):
+    // a keypad digit is the handler's to make by the course's Num Lock, and a letter changes
+    // case by the course's Caps Lock.
+    const bool numDiffers = (extraLocks_ & kbflag::numLock) != 0;
+    const bool capsDiffers = (extraLocks_ & kbflag::capsLock) != 0;
     if (key == "Dead") {
         press(*pcKey, KeyEvent::textFollows, repeat); // an accent waiting for its letter
         KeyEvent e;
         e.type = KeyEvent::Type::character;
         e.character = -1;
         push(e);
-    } else if (typed && !chord) {
+    } else if (typed && !chord && !(numDiffers && isKeypadNumber(*pcKey))) {
         press(*pcKey, KeyEvent::textFollows, repeat);
-        const std::optional<uint8_t> byte = platform::unicodeToCp437(*typed);
+        const std::optional<uint8_t> byte =
+            platform::unicodeToCp437(withCourseCaps(*typed, capsDiffers));
         KeyEvent e;
         e.type = KeyEvent::Type::character;
         e.character = byte ? static_cast<int16_t>(*byte) : int16_t{-1};

@@ -31,6 +31,11 @@ struct LockStates {
     bool scroll = false;
 };
 
+// What a letter types under the course's Caps Lock when the browser typed `typed` under its
+// own and the two differ (a lock button or Ctrl+] c flipped the course's): the other case, as
+// Caps Lock gives it, Shift included. Anything else types as it came.
+char32_t withCourseCaps(char32_t typed, bool capsDiffers);
+
 class WebInput {
   public:
     // A keydown: event.code, event.key, whether Ctrl, Alt and AltGraph were held, whether it

@@ -51,9 +51,13 @@ WebOptions parseArguments(const std::vector<std::string>& args) {
             std::string text = arg.substr(8);
             if (text.size() > 10 && text[10] == 'T') text[10] = ' ';
             pcp::platform::DateTime t;
-            if (pcp::app::parseClock(text, t)) o.clock = t;
-            else std::fprintf(stderr, "pcprimer: clock %s is not YYYY-MM-DDTHH:MM:SS\n",
-                              arg.c_str() + 8);
+            if (pcp::app::parseClock(text, t)) {
+                o.clock = t;
+            } else {
+                std::fprintf(stderr, "pcprimer: clock %s is not YYYY-MM-DDTHH:MM:SS\n",
+                             arg.c_str() + 8);
+                pcp::web::notice("clock", arg.substr(8));
+            }
         } else if (arg.rfind("--local-time=", 0) == 0) {
             o.localMicros = std::stoll(arg.substr(13));
         }
@@ -82,10 +86,11 @@ int main(int argc, char** argv) {
     std::string error;
     if (!pcp::components::loadComponentImages(components, error)) {
         std::fprintf(stderr, "pcprimer: course data: %s\n", error.c_str());
+        pcp::web::notice("stopped", error);
         return 1;
     }
     pcp::web::PagePrinter pagePrinter;
-    pcp::hosts::AbsentPrinter absentPrinter;
+    pcp::web::NoPagePrinter absentPrinter;
     pc.printer.attach(options.printer
                           ? static_cast<pcp::platform::PrinterDestination*>(&pagePrinter)
                           : &absentPrinter);
@@ -97,10 +102,16 @@ int main(int argc, char** argv) {
     try {
         course.startProgram();
     } catch (const pcp::platform::QuitRequested&) {
+        // Ctrl+Q: the course has ended; the page says what that means in a browser.
+        for (const std::string& line : pc.takeDataErrors())
+            std::fprintf(stderr, "pcprimer: course data: %s\n", line.c_str());
+        pcp::web::notice("stopped", "left");
+        return status;
     } catch (const pcp::platform::CourseDataFailure&) {
         status = 1; // not even the stop message could be read
     }
     for (const std::string& line : pc.takeDataErrors())
         std::fprintf(stderr, "pcprimer: course data: %s\n", line.c_str());
+    pcp::web::notice("stopped", "ended");
     return status;
 }

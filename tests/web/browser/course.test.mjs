@@ -142,12 +142,13 @@ describe("the page's own keys", () => {
       window.addEventListener("keydown", (e) => window.seen.push([e.code, e.defaultPrevented]));
     });
     for (const key of ["F1", "Tab", "Backspace", "PageDown", "ArrowUp", "Control+KeyS",
-      "Control+KeyP", "F12"])
+      "Control+KeyP", "F11", "F12", "Control+Equal"])
       await page.keyboard.press(key);
     const seen = Object.fromEntries(await page.evaluate(() => window.seen));
-    for (const code of ["F1", "Tab", "Backspace", "PageDown", "ArrowUp", "KeyS", "KeyP", "ControlLeft"])
+    for (const code of ["F1", "Tab", "Backspace", "PageDown", "ArrowUp", "KeyS", "KeyP", "ControlLeft",
+      "F11", "F12"])
       assert.equal(seen[code], true, `${code} is the course's`);
-    assert.equal(seen.F12, false, "F12 stays the browser's");
+    assert.equal(seen.Equal, false, "Ctrl and + zoom the page, as the browser's");
   });
 });
 
@@ -197,11 +198,55 @@ describe("printouts", () => {
     assert.deepEqual(errors, []);
   });
 
-  test("?printer=none: nothing is printed and the course goes on", async () => {
+  test("a keyboard alone reaches the printouts from the course and comes back", async () => {
+    const { page, errors } = await fresh("?virtualtime&clock=1985-06-03T09:00:00&nosound");
+    await playInBrowser(page, toThePrintPage);
+    const focused = () => page.evaluate(() => {
+      const e = document.activeElement;
+      return { id: e.id, text: e.textContent.trim(), tag: e.tagName, label: e.getAttribute("aria-label") };
+    });
+    assert.equal((await focused()).id, "screen-box", "the course's screen has the focus");
+    assert.match((await focused()).label, /Ctrl\+\] then Tab/);
+    // Tab alone is the course's (the editor's tab stops); Ctrl+] then Tab goes to the buttons.
+    await page.keyboard.press("Tab");
+    assert.equal((await focused()).id, "screen-box");
+    await page.keyboard.press("Control+BracketRight");
+    await page.keyboard.press("Tab");
+    const names = [];
+    for (;;) {
+      const f = await focused();
+      assert.equal(f.tag, "BUTTON");
+      assert.notEqual(f.text, "", "every button has a name");
+      names.push(f.text);
+      if (f.id === "printouts-button") break;
+      assert.ok(names.length < 20, `Tab reaches the Printouts button: ${names}`);
+      await page.keyboard.press("Tab");
+    }
+    assert.equal(names[0], "Ctrl+Alt+Del", "Ctrl+] Tab goes to the first button");
+    assert.ok(names.includes("F11") && names.includes("F12"), names.join(", "));
+    await page.keyboard.press("Enter");
+    assert.ok(await page.isVisible("#printouts"), "Enter opens the printouts");
+    assert.match(await page.textContent("#printout-text"), /function keys F1 to F8/);
+    await page.keyboard.press("Tab");
+    assert.ok(["Save as text file", "Close"].includes((await focused()).text));
+    await page.keyboard.press("Escape");
+    assert.ok(!(await page.isVisible("#printouts")));
+    assert.equal((await focused()).id, "printouts-button", "the focus is back on the button");
+    // Esc on a button: back to the course, whose keys work again.
+    await page.keyboard.press("Escape");
+    assert.equal((await focused()).id, "screen-box");
+    const [menu] = await playInBrowser(page, "key Esc\nwait 0.5\nscreen\n");
+    assert.match(menu.text, /COURSE MENU/);
+    assert.deepEqual(errors, []);
+  });
+
+  test("?printer=none: nothing is printed, the page says printing is off, the course goes on", async () => {
     const { page, errors } = await fresh("?virtualtime&printer=none&nosound");
+    assert.equal(await page.isVisible("#notice"), false);
     const screens = await playInBrowser(page, toThePrintPage + "key PgDn\nwait 0.5\nscreen\n");
     assert.equal(await page.evaluate(() => window.pcprimer.printouts()), "");
-    assert.ok(await page.isDisabled("#printouts-button"));
+    assert.equal(await page.getAttribute("#printouts-button", "aria-disabled"), "true");
+    assert.match(await page.textContent("#notice"), /Printing is off: the address of this page has printer=none/);
     assert.ok(screens[0].text.trim() !== "");
     assert.deepEqual(errors, []);
   });

@@ -39,14 +39,14 @@ const english = {
   lang: "en",
   start: "Click or press a key to start",
   buttons: ["Ctrl+Alt+Del", "Ctrl+Break", "Shift+PrtSc", "Caps Lock", "Num Lock", "Scroll Lock",
-    "Shift", "Ctrl", "Alt", "Printouts"],
+    "Shift", "Ctrl", "Alt", "F11", "F12", "Printouts"],
   dialog: ["Printouts", "Save as text file", "Close"],
 };
 const german = {
   lang: "de",
   start: "Zum Beginnen klicken oder eine Taste drücken",
   buttons: ["Strg+Alt+Entf", "Strg+Untbr", "Umschalt+Druck", "Feststell", "Num", "Rollen",
-    "Umschalt", "Strg", "Alt", "Ausdrucke"],
+    "Umschalt", "Strg", "Alt", "F11", "F12", "Ausdrucke"],
   dialog: ["Ausdrucke", "Als Textdatei speichern", "Schließen"],
 };
 
