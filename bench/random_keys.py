@@ -15,6 +15,7 @@ import argparse
 import concurrent.futures
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -37,6 +38,8 @@ WORDS = ["dir", "DIR B:", "copy a:*.* b:", "format b:", "diskcopy a: b:", "date"
          "24.12.86", "12-24-86", "9:30", "hello world", "ren a b", "b:"]
 # Only the German keyboard has these.
 GERMAN_WORDS = ["Grüße", "Maß", "Ärger über Öl"]
+# The summary of where the printouts went, which the program always gives at its end.
+PRINTOUT_SUMMARY = re.compile(r"^pcprimer: \d+ printouts? went to ")
 # Ctrl+Q leaves the course; it is left out so that a run lasts its length.
 
 
@@ -86,7 +89,7 @@ def one_run(args, edition, module_steps, seed):
     fault = None
     if status != 0:
         fault = f"exit {status}"
-    elif err.strip():
+    elif [line for line in err.splitlines() if line.strip() and not PRINTOUT_SUMMARY.match(line)]:
         fault = "standard error: " + err.strip().splitlines()[0][:200]
     elif "\nstate module" not in out:
         fault = "no state at the end"
