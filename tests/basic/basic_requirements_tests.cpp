@@ -45,7 +45,7 @@ TEST(BasicRequirements, PicturesMustCarryTheBandsWhereTheDotsRun) {
         {"unit 60 at 14,1 size 11x80", "unit 60 at 15,1 size 11x80", "row 25"},
         // The frame no wider than it looks: page 14's text shows beside it on page 13.
         {"unit 60 at 14,1 size 11x80", "unit 60 at 14,4 size 11x77",
-         "page 13 entered from page 14 leaves unit 18's 'O' at row 14, column 3"},
+         "page 13 entered from page 14 leaves unit 18's 'O' at row 15, column 3"},
         {"unit 23 at 2,3 size 10x76", "unit 23 at 4,3 size 10x76", "lesson area"},
         // A word beside a band: the dots would read as part of it.
         {"unit 73 at 12,17 size 3x6 colour 0 on 7 mono 0 on 7 blank",
