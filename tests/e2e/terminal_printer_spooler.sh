@@ -65,9 +65,10 @@ sleep 0.5
 tmux_ send-keys -t "$session" "'$program' --terminal --no-sound --printer lp --data '$data' 2>'$out/stderr.txt'; echo \"ended \$?\"" Enter
 wait_for "Ctrl+]" 10 || fail "the course did not appear"
 
-# The course menu after the start screens, the printer lesson, and its page 9 (a page key
-# while a page prints stops it and turns the page).
-sleep 11
+# The course menu after the start screens (once lesson 1's first page shows: the start screens
+# take no keys, and a slow machine takes longer to reach it), the printer lesson, and its
+# page 9 (a page key while a page prints stops it and turns the page).
+wait_for "These pages turn by themselves" 30 || fail "the course did not reach lesson 1"
 tmux_ send-keys -t "$session" Escape
 sleep 1
 tmux_ send-keys -t "$session" Down Down Enter
