@@ -104,12 +104,8 @@ class BasicModule final : public Module {
     void streamF();
     void printBand(const std::string& trail, int position, int row, int column, int cells);
     void printBandCell(const std::string& trail, int position, int row, int column);
-    void showUnit(int16_t unit);
 
     // shared helpers
-    void drawUnit(int16_t row, int16_t column, int16_t height, int16_t width, int16_t code,
-                  int16_t fore, int16_t back);
-    void textColours(int16_t fore, int16_t back);
     void cursorAt(int row, int column, bool visible) { c_.moveCursor(row, column, visible); }
     bool actionPending() const { return c_.st.pendingAction != action::none; }
 

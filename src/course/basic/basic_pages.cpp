@@ -49,7 +49,7 @@ void BasicModule::setUpModuleState() {
 }
 
 void BasicModule::pageColours() {
-    textColours(7, c_.st.monoDisplay ? 0 : 1);
+    c_.setColours(7, c_.st.monoDisplay ? 0 : 1);
 }
 
 void BasicModule::pageColoursWithBorder() {
@@ -120,7 +120,7 @@ void BasicModule::runBasicModule() {
 void BasicModule::keyLineOn() {
     c_.setBasicFunctionKeys();
     drawFunctionKeyLine();
-    textColours(7, 0);
+    c_.setColours(7, 0);
     if (!c_.functionKeyLineShown) {
         c_.functionKeyLineShown = true;
         drawFunctionKeyLine();
@@ -144,8 +144,7 @@ void BasicModule::infoPageWait() {
         if (page == 2 || page == 3) {
             animationStep();
             pageColoursWithBorder();
-            c_.st.waitLength = animationStepSeconds;
-            c_.waitSecondsOrAction();
+            c_.waitSecondsOrAction(animationStepSeconds);
         } else {
             c_.pollAction();
         }
@@ -167,8 +166,8 @@ void BasicModule::animatedPage() {
         c_.clearScreen();
         c_.showPage();
     } else {
-        drawUnit(17, 1, 9, 80, components::ScreenWriter::codeBlank, 7, c_.st.monoDisplay ? 0 : 1);
-        showUnit(page == 2 ? unitPage2Lower : unitPage3Lower);
+        c_.blankRows(17, 9, 7, c_.st.monoDisplay ? 0 : 1);
+        c_.showUnit(page == 2 ? unitPage2Lower : unitPage3Lower);
     }
     infoPageWait();
 }
@@ -194,7 +193,7 @@ void BasicModule::dosPromptPage() {
             c_.showPage();
         } else {
             clearLessonArea();
-            showUnit(unitPromptLesson);
+            c_.showUnit(unitPromptLesson);
         }
     }
     imitatedDosPrompt();
@@ -205,14 +204,12 @@ void BasicModule::imitatedDosPrompt() {
     cursorAt(ed.inputRow, ed.inputColumn, true);
     ed.inputStartColumn = ed.inputColumn;
     ed.inputLastColumn = static_cast<int16_t>(bs.rightLimit - 1);
-    textColours(7, 0);
-    c_.st.keyboardMode = 4;
-    c_.setKeyboardMode();
+    c_.setColours(7, 0);
+    c_.setKeyboardMode(components::mode::basicLine);
     // Letters typed on the page before, or during the last answer, are not this line's.
     c_.flushKeyboard();
     c_.readLine();
-    c_.st.keyboardMode = 1;
-    c_.setKeyboardMode();
+    c_.setKeyboardMode(components::mode::normal);
     c_.flushKeyboard();
     if (actionPending()) return;
     bs.continueScan = false;
@@ -257,7 +254,7 @@ void BasicModule::lastPracticePage() {
         return;
     }
     clearLessonArea();
-    showUnit(unitLastPracticeLesson);
+    c_.showUnit(unitLastPracticeLesson);
     newPracticeLine();
     cursorAt(c_.ed.inputRow, c_.ed.inputColumn, true);
     practiceLoop();
@@ -290,8 +287,7 @@ void BasicModule::tickerPage() {
 bool BasicModule::tickerPass() {
     for (int i = 1; i <= 80 && !actionPending(); ++i) {
         c_.pollAction();
-        c_.st.waitLength = tickerStepSeconds;
-        c_.waitSeconds();
+        c_.waitSeconds(tickerStepSeconds);
         cursorAt(bs.tickerRow, 1, false);
         c_.pc.video.writeText(bs.tickerRow, 1, basic_text::mid(bs.tickerText, i, 80));
     }

@@ -38,18 +38,6 @@ constexpr char quote = '"';
 using basic_text::at;
 using basic_text::mid;
 
-void BasicModule::drawUnit(int16_t row, int16_t column, int16_t height, int16_t width, int16_t code,
-                           int16_t fore, int16_t back) {
-    c_.setWriterBlock(row, column, height, width, code, fore, back);
-    c_.drawUnitCall();
-}
-
-void BasicModule::textColours(int16_t fore, int16_t back) {
-    c_.colourFore = fore;
-    c_.colourBack = back;
-    c_.setColours();
-}
-
 void BasicModule::printInArea(int column, std::string_view text) {
     // The imitated screen ends at column 76; what lies past it stays unprinted.
     if (column > lastColumn) return;
@@ -59,9 +47,8 @@ void BasicModule::printInArea(int column, std::string_view text) {
 
 void BasicModule::runPracticeLine() {
     auto& ed = c_.ed;
-    textColours(7, 0);
-    c_.st.keyboardMode = 4;
-    c_.setKeyboardMode();
+    c_.setColours(7, 0);
+    c_.setKeyboardMode(components::mode::basicLine);
     ed.inputDone = false;
     ed.inputResult = " ";
     ed.inputBuffer = " ";
@@ -69,8 +56,7 @@ void BasicModule::runPracticeLine() {
         ed.inputKey.clear();
         readPracticeLine();
     }
-    c_.st.keyboardMode = 1;
-    c_.setKeyboardMode();
+    c_.setKeyboardMode(components::mode::normal);
     c_.flushKeyboard();
     if (actionPending()) return;
     ed.inputResult = ed.inputBuffer;
@@ -246,9 +232,9 @@ void BasicModule::newPracticeLine() {
 void BasicModule::scrollPracticeArea() {
     // The freed row takes the background of word 7; the imitated screen is black, whatever
     // the call before left there.
-    drawUnit(practiceTop, firstColumn, practiceBottom - practiceTop,
-             static_cast<int16_t>(bs.rightLimit - bs.leftColumn),
-             components::ScreenWriter::codeScroll, 1, 0);
+    c_.drawBlock(practiceTop, firstColumn, practiceBottom - practiceTop,
+                 static_cast<int16_t>(bs.rightLimit - bs.leftColumn),
+                 components::ScreenWriter::codeScroll, 1, 0);
     c_.readUnit();
     c_.ed.inputRow = practiceBottom;
     c_.ed.inputColumn = firstColumn;
@@ -256,24 +242,18 @@ void BasicModule::scrollPracticeArea() {
 }
 
 void BasicModule::clearPracticeArea() {
-    drawUnit(practiceTop, firstColumn, practiceBottom - practiceTop + 1,
-             static_cast<int16_t>(bs.rightLimit - bs.leftColumn + 1),
-             components::ScreenWriter::codeBlank, 7, 0);
+    c_.drawBlock(practiceTop, firstColumn, practiceBottom - practiceTop + 1,
+                 static_cast<int16_t>(bs.rightLimit - bs.leftColumn + 1),
+                 components::ScreenWriter::codeBlank, 7, 0);
 }
 
 void BasicModule::clearLessonArea() {
-    drawUnit(1, 1, 12, 80, components::ScreenWriter::codeBlank, 7, c_.st.monoDisplay ? 0 : 1);
-}
-
-void BasicModule::showUnit(int16_t unit) {
-    c_.st.unitNumber = unit;
-    c_.readUnit();
-    c_.drawUnitCall();
+    c_.blankRows(1, 12, 7, c_.st.monoDisplay ? 0 : 1);
 }
 
 void BasicModule::showExplanation(int16_t unit) {
     clearLessonArea();
-    showUnit(unit);
+    c_.showUnit(unit);
 }
 
 void BasicModule::printBasicMessage(int16_t code) {

@@ -24,7 +24,7 @@ void DosModule::runFormat() {
         formatDialog();
     } else if (driveWord == "A:") {
         clearDosLessonArea();
-        showUnit(unitFormatARefused);
+        c_.showUnitAside(unitFormatARefused);
         s.errorShown = true;
     } else {
         invalidDriveAnswer();
@@ -38,8 +38,8 @@ void DosModule::formatDialog() {
     while (!s.answer.empty() && s.answer == message(33)) {
         clearDosLessonArea();
         showLessonUnit(pictureB);
-        if (drawDiskFiles('B', 54) == 0) showUnit(unitBEmpty);
-        showUnit(unitFormatExplained);
+        if (drawDiskFiles('B', 54) == 0) c_.showUnitAside(unitBEmpty);
+        c_.showUnitAside(unitFormatExplained);
         newDosLine();
         printDosText(message(16) + " " + driveWord);
         newDosLine();
@@ -53,7 +53,7 @@ void DosModule::formatDialog() {
         for (const int16_t unit : sweepUnits)
             sweepUnit(unit);
         s.disks.emptyDrive('B');
-        showUnit(unitFormatted);
+        c_.showUnitAside(unitFormatted);
         printAt(ed.inputRow, formatMessageColumn, message(19));
         newDosLine();
         printDosText(message(20));
@@ -67,12 +67,11 @@ void DosModule::formatDialog() {
     }
     if (c_.st.pendingAction != action::none) return;
     clearDosLessonArea();
-    showUnit(unitFormatDone);
+    c_.showUnitAside(unitFormatDone);
 }
 
 void DosModule::sweepUnit(int16_t unit) {
-    c_.st.unitNumber = unit;
-    c_.readUnit();
+    c_.readUnitAside(unit);
     auto& block = c_.writerBlock();
     for (int step = 0; step < sweepSteps; ++step) {
         for (int r = 0; r < sweepRows; ++r) {
@@ -80,8 +79,7 @@ void DosModule::sweepUnit(int16_t unit) {
             ++block[0];
         }
         tick37Hz();
-        c_.st.waitLength = 0.1f;
-        c_.waitSeconds();
+        c_.waitSeconds(0.1f);
         block[0] = static_cast<int16_t>(block[0] - sweepRows);
         ++block[1];
     }

@@ -112,7 +112,6 @@ void DosModule::copyAnswer(int messageNumber, bool withCountLine, int16_t unit) 
 
 void DosModule::runCopy() {
     s.copiedCount = 0;
-    s.savedUnit = c_.st.unitNumber;
     nextWord();
     parseFileSpec();
     if (!isDrive(s.specDrive)) {
@@ -154,20 +153,15 @@ void DosModule::runCopy() {
         copyAnswer(25, true, unitOntoItself);
         return;
     }
-    if (s.dosCommandIndex == command::diskcopy) {
-        c_.st.unitNumber = s.savedUnit;
-        return;
-    }
+    if (s.dosCommandIndex == command::diskcopy) return;
     newDosLine();
     printDosText(countLine());
-    c_.st.unitNumber = transferFromA;
-    c_.readUnit();
+    c_.readUnitAside(transferFromA);
     auto& block = c_.writerBlock();
     block[4] = ScreenWriter::codeBlank;
     block[5] = 7;
     block[6] = 1;
     c_.drawUnitCall();
-    c_.st.unitNumber = s.savedUnit;
 }
 
 void DosModule::copyLoop() {
@@ -236,8 +230,7 @@ void DosModule::slideRight(const std::string& text) {
         const std::size_t from = static_cast<std::size_t>(i - 1);
         printAt(transferRow, transferColumn,
                 from < text.size() ? text.substr(from, transferWidth) : std::string());
-        c_.st.waitLength = 0.2f;
-        c_.waitSeconds();
+        c_.waitSeconds(0.2f);
         tick37Hz();
     }
 }
@@ -248,8 +241,7 @@ void DosModule::slideLeft(const std::string& text) {
         const std::size_t from = static_cast<std::size_t>(i - 1);
         printAt(transferRow, transferColumn,
                 from < padded.size() ? padded.substr(from, transferWidth) : std::string());
-        c_.st.waitLength = 0.2f;
-        c_.waitSeconds();
+        c_.waitSeconds(0.2f);
         tick37Hz();
     }
 }
@@ -267,8 +259,7 @@ void DosModule::transferAnimation() {
         slideRight(s.targetName);
     }
     printAt(transferRow, transferColumn, s.fileGlyphs);
-    c_.st.waitLength = 0.5f;
-    c_.waitSeconds();
+    c_.waitSeconds(0.5f);
     printAt(transferRow, transferColumn, std::string(transferWidth, ' '));
 }
 
@@ -306,7 +297,7 @@ void DosModule::runDiskcopy() {
         s.picturesShown = false;
         drawCopyPictures();
         s.disks.emptyDrive('B');
-        drawBlock(14, 53, 10, 25, ScreenWriter::codeBlank, 7, 0);
+        c_.drawBlock(14, 53, 10, 25, ScreenWriter::codeBlank, 7, 0);
         ed.inputResult = "A:*.* B:";
         s.parseIndex = 0;
         runCopy();

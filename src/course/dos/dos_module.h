@@ -35,7 +35,6 @@ struct DosState {
     int16_t dosCommandIndex = 0;
     bool errorShown = false;
     int16_t lastAction = 0;
-    int16_t pageUnit = 0;
 
     Diskettes disks;
     std::string pmGlyphs;
@@ -44,7 +43,6 @@ struct DosState {
 
     // COPY
     int16_t copiedCount = 0;
-    int16_t savedUnit = 0;
     char sourceDrive = 'A';
     std::string sourcePattern;
     int16_t sourcePosition = 0;
@@ -94,7 +92,6 @@ class DosModule final : public Module {
     void showDosPrompt();
     void clearDosLessonArea();
     void showLessonUnit(int16_t unit);
-    void showUnit(int16_t unit);
     void enterInputMode();
     void leaveInputMode();
     void waitForKeyInWindow(int16_t column);
@@ -105,8 +102,6 @@ class DosModule final : public Module {
     void lookUpCommand();
     void invalidDriveAnswer();
     void driveChangeAnswer();
-    void drawBlock(int16_t row, int16_t column, int16_t height, int16_t width, int16_t code,
-                   int16_t fore, int16_t back);
     void printAt(int row, int column, const std::string& text);
     const std::string& message(int k) const;
 

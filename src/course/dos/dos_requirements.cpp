@@ -193,8 +193,10 @@ std::string animationCheck(const ModuleData& data) {
             return unitName(number) +
                    " must be one row, right of column 20, ending in a blank column";
     }
-    // The prompt pages count their lesson units from 54; page 23, drawn whole when the
-    // learner comes back, must end with its own unit 59.
+    // The prompt pages count their lesson units from 54 in unitNumber, which readUnit moves
+    // to a unit's link: the window's scroll reads the unit again, and page 23, drawn whole
+    // when the learner comes back, leaves unitNumber at its last unit, which must be its own
+    // lesson unit 59.
     for (int number = 54; number <= 59; ++number) {
         const Unit* u = findUnit(data, number);
         if (!u || u->textLink > 0)

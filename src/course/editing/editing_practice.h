@@ -91,8 +91,6 @@ class EditingPractice final : public Module {
     void keyClick();
     void marginBuzz();
     void refusalBeep();
-    void drawUnitNumber(int16_t unit);
-    void blankRows(int16_t row, int16_t height);
     void setTextColours(int16_t fore, int16_t back);
     void demoLineFeed();
     void takeUpContinuousText();

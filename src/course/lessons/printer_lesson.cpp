@@ -73,7 +73,7 @@ void PrinterLessonModule::demonstrationPage() {
             c_.showPage();
             c_.pc.video.writeText(25, column, s_.headText);
             clickSound();
-            wait(0.01f);
+            c_.waitSeconds(0.01f);
         }
         c_.showPage();
         if (page != lastDemoPage) feedPaper();
@@ -99,7 +99,7 @@ void PrinterLessonModule::closingAnimation() {
                 s_.direction == 1 ? firstClosingFrame : static_cast<int16_t>(firstClosingFrame + 1);
         }
         showFrame(frame);
-        wait(0.2f);
+        c_.waitSeconds(0.2f);
         switchDirection();
     }
 }
@@ -171,17 +171,10 @@ void PrinterLessonModule::clickSound() {
     c_.tone(c_.st.soundSwitch == 0 ? 37 : 32767, 0.5);
 }
 
-void PrinterLessonModule::showOverlay(int16_t page) {
-    const int16_t saved = c_.st.currentPage;
-    c_.st.currentPage = page;
-    c_.showPage();
-    c_.st.currentPage = saved;
-}
-
 void PrinterLessonModule::showFrame(int16_t frame) {
     // The frames may use bright backgrounds.
     c_.blinkOff();
-    showOverlay(frame);
+    c_.showOverlayPage(frame);
     // An action already taken is kept, so that the printing stops and then carries it out.
     if (!actionPending()) c_.pollAction();
     clickSound();
@@ -204,7 +197,7 @@ void PrinterLessonModule::feedPaper() {
 }
 
 void PrinterLessonModule::startPaper() {
-    showOverlay(paperStartPage);
+    c_.showOverlayPage(paperStartPage);
     ++s_.printedCount;
     feedPaper();
 }
@@ -221,16 +214,11 @@ void PrinterLessonModule::endLineFrame() {
     const int16_t frame = s_.direction == 1 ? endLineFrameForward : endLineFrameBackward;
     c_.blinkOff();
     showFrame(frame);
-    wait(0.1f);
+    c_.waitSeconds(0.1f);
 }
 
 void PrinterLessonModule::headFrame() {
     showFrame(s_.direction == 1 ? headFrameForward : headFrameBackward);
-}
-
-void PrinterLessonModule::wait(float seconds) {
-    c_.st.waitLength = seconds;
-    c_.waitSeconds();
 }
 
 void PrinterLessonModule::printNextLine() {
@@ -304,7 +292,7 @@ void PrinterLessonModule::headTravel() {
     for (int step = 0; step < 7; ++step) {
         const int column = forward ? 6 + 10 * step : 71 - 10 * step;
         video.writeText(25, column, s_.headText);
-        wait(0.04f);
+        c_.waitSeconds(0.04f);
         video.writeText(25, column, "     ");
         clickSound();
         c_.pollAction();

@@ -35,8 +35,7 @@ void Course::startProgram() {
     st.kbdHandlerOffset = handlerOffset;
     st.loaderSegment = loaderSegment;
     st.loaderOffset = loaderOffset;
-    st.keyboardMode = 1;
-    setKeyboardMode();
+    setKeyboardMode(components::mode::normal);
     pc.bios.printerTimeout = 3;
     st.pageCountTable = pageCountData;
     st.currentModule = 9;
@@ -119,7 +118,6 @@ void Course::refuseBackwardTitleLinks() {
 }
 
 void Course::introScroll() {
-    st.waitLength = 0.06f;
     st.unitNumber = st.pageTable(1, 1);
     readUnit();
     const int r1 = st.unitRow;
@@ -137,13 +135,13 @@ void Course::introScroll() {
     };
     for (int i = 1; i <= r1 - 1; ++i) {
         drawFrom(1, i);
-        waitSeconds();
+        waitSeconds(0.06f);
     }
     int d = r1;
     for (int i = 2; i <= titleUnits; ++i) {
         drawFrom(i, d);
         ++d;
-        waitSeconds();
+        waitSeconds(0.06f);
     }
 }
 
