@@ -249,7 +249,7 @@ TEST(KeyboardExplorer, PageElevenIsSkippedBothWaysAndPageFifteenGoesBackToThirte
         rig.run(2.0);
         EXPECT_EQ(rig.course.st.currentPage, c.want) << "from page " << c.page;
         // Back on a lesson page navigation keys act at once again.
-        EXPECT_EQ(rig.comp.keyboard.readMode(), 1) << "from page " << c.page;
+        EXPECT_EQ(rig.comp.keyboard.readMode(), components::mode::normal) << "from page " << c.page;
     }
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <type_traits>
 
+#include "components/keyboard_handler.h"
+
 namespace pcp::course {
 
 struct UnitRecord {
@@ -37,7 +39,7 @@ struct CourseState {
     int16_t pendingAction = 0;
     bool keepTables = false;
     bool leavePageLoop = false;
-    int16_t keyboardMode = 1;
+    int16_t keyboardMode = components::mode::normal;
     const int16_t moduleLimit = 9;
     const int16_t firstModule = 1;
     // Where the resident routines were found; the built-in components answer at fixed places.
