@@ -7,14 +7,12 @@
 namespace pcp::course::dos {
 
 namespace {
-constexpr int16_t pictureB = 80, unitBEmpty = 95, unitFormatExplained = 77, unitFormatARefused = 78,
+constexpr int16_t unitBEmpty = 95, unitFormatExplained = 77, unitFormatARefused = 78,
                   unitFormatted = 99, unitFormatDone = 101;
 constexpr int16_t sweepUnits[] = {96, 97, 98};
 constexpr int sweepSteps = 23, sweepRows = 9;
 constexpr int16_t unitInvalidDate = 71, unitInvalidTime = 72;
 constexpr int16_t formatMessageColumn = 12;
-// The answer to DATE or TIME has room for ten characters: 24.12.1986.
-constexpr int16_t dialogAnswerRoom = 10;
 } // namespace
 
 void DosModule::runFormat() {

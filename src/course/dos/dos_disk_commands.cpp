@@ -8,15 +8,12 @@ namespace {
 using components::ScreenWriter;
 
 constexpr int16_t unitDirListed = 73, unitDirNothing = 74;
-constexpr int16_t pictureA = 79, pictureB = 80;
 constexpr int16_t transferFromA = 110, transferFromB = 111;
 constexpr int16_t unitNoSource = 112, unitSourceNotFound = 113, unitOntoItself = 114,
                   unitNoSpace = 115, sameDisketteB = 116, sameDisketteA = 117;
 constexpr int16_t diskcopyUnitsFirst = 118, diskcopyUnitsLast = 120, diskcopyAnother = 121,
                   diskcopyDone = 122, diskcopyWrongDrives = 123;
 
-constexpr int16_t filesColumnA = 6, filesColumnB = 54;
-constexpr int filesFirstRow = 15;
 constexpr int transferRow = 18, transferColumn = 37, transferWidth = 6;
 
 int16_t filesColumn(char drive) {

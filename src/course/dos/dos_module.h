@@ -11,16 +11,11 @@
 
 #include "course/course.h"
 #include "course/dos/diskettes.h"
+#include "course/dos/dos_layout.h"
 #include "course/dos/dos_text.h"
 
 namespace pcp::course::dos {
 
-inline constexpr int messageCount = 38;
-inline constexpr int16_t windowLastRow = 8;
-inline constexpr int16_t windowTextColumn = 13;
-inline constexpr int16_t windowLastColumn = 55;
-inline constexpr int16_t promptInputColumn = 15;
-inline constexpr int16_t promptLastColumn = 52;
 // lastAction right after the module was entered.
 inline constexpr int16_t enteredModule = 10;
 

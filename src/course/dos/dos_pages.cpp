@@ -8,9 +8,6 @@ namespace {
 using components::ScreenWriter;
 
 constexpr int16_t leftUnit = 15; // what the animated pages show when they are left
-constexpr int16_t firstMessageRecord = 127, lastMessageRecord = 162;
-constexpr int16_t fileName1Record = 29, fileName2Record = 30;
-constexpr int16_t firstPromptUnit = 54;
 constexpr uint8_t delScanCode = 83;
 constexpr uint8_t ctrlAndAlt = components::keystate::ctrl | components::keystate::alt;
 } // namespace

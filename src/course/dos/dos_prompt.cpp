@@ -14,11 +14,9 @@ bool isDriveName(const std::string& word) {
 
 // The window's scrolling rectangle: rows 1 to 8, columns 12 to 55 as the writer counts it.
 constexpr int16_t scrollRow = 1, scrollColumn = 12, scrollHeight = 7, scrollWidth = 43;
-constexpr int16_t lessonRow = 12, lessonHeight = 14;
 
 constexpr int16_t unitInvalidDrive = 75, unitNotInTable = 76, unitNotSimulated = 103,
                   unitDriveChange = 166;
-constexpr int16_t pictureA = 79, pictureB = 80, pictureAFiles = 125, pictureBFiles = 126;
 } // namespace
 
 const std::string& DosModule::message(int k) const {
@@ -195,7 +193,7 @@ void DosModule::runPromptPage() {
     auto& st = c_.st;
     auto& ed = c_.ed;
     c_.setColours(7, 0);
-    if (s.lastAction == enteredModule && st.currentPage == 23) {
+    if (s.lastAction == enteredModule && st.currentPage == lastPromptPage) {
         // Back from the module after this one: the whole page, with a fresh window.
         c_.showPage();
         ed.inputRow = 0;

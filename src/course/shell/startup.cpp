@@ -5,14 +5,12 @@
 #include <string>
 
 #include "course/course.h"
+#include "course/shell/course_tables.h"
 #include "course/shell/edition.h"
 
 namespace pcp::course {
 
 namespace {
-// The pages of each module's own table that hold the course menu screen.
-constexpr std::array<int16_t, moduleCount> menuPageData = {3, 9, 115, 46, 39, 44, 19, 2};
-constexpr std::array<int16_t, moduleCount> pageCountData = {2, 8, 15, 9, 32, 23, 14, 1};
 // The built-in resident routines answer at these far addresses.
 constexpr uint16_t handlerSegment = 0xF000, handlerOffset = 0xE987;
 constexpr uint16_t loaderSegment = 0xC800, loaderOffset = 0x0010;
@@ -29,7 +27,7 @@ Course::~Course() = default;
 
 void Course::startProgram() {
     clearScreen();
-    st.menuPageTable = menuPageData;
+    st.menuPageTable = menuPages;
     // The component images were loaded and checked before the course began.
     st.kbdHandlerSegment = handlerSegment;
     st.kbdHandlerOffset = handlerOffset;
@@ -37,7 +35,7 @@ void Course::startProgram() {
     st.loaderOffset = loaderOffset;
     setKeyboardMode(components::mode::normal);
     pc.bios.printerTimeout = 3;
-    st.pageCountTable = pageCountData;
+    st.pageCountTable = pageCounts;
     st.currentModule = 9;
     st.currentPage = 1;
     startCourse();
