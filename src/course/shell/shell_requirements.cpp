@@ -119,24 +119,10 @@ constexpr Requirement closing[] = {
     {Kind::page, 1, 0, 0, 0, 0, 1, 0, 0, "the closing page"},
     {Kind::page, menuPages[7], 0, 0, 0, 0, 1, 0, 0, "the course menu"},
 };
-constexpr Requirement menuOf3[] = {
-    {Kind::page, 1, 0, 0, 0, 0, 1, 0, 0, "first page"},
-    {Kind::page, menuPages[2], 0, 0, 0, 0, 1, 0, 0, "the course menu"}};
-constexpr Requirement foreignMenuOf3[] = {
-    {Kind::page, 1, 0, 0, 0, 0, 1, 0, 0, "first page"},
-    {Kind::page, foreignKeyboardMenuPage, 0, 0, 0, 0, 1, 0, 0, "the course menu"}};
-constexpr Requirement menuOf4[] = {
-    {Kind::page, 1, 0, 0, 0, 0, 1, 0, 0, "first page"},
-    {Kind::page, menuPages[3], 0, 0, 0, 0, 1, 0, 0, "the course menu"}};
-constexpr Requirement menuOf5[] = {
-    {Kind::page, 1, 0, 0, 0, 0, 1, 0, 0, "first page"},
-    {Kind::page, menuPages[4], 0, 0, 0, 0, 1, 0, 0, "the course menu"}};
-constexpr Requirement menuOf6[] = {
-    {Kind::page, 1, 0, 0, 0, 0, 1, 0, 0, "first page"},
-    {Kind::page, menuPages[5], 0, 0, 0, 0, 1, 0, 0, "the course menu"}};
-constexpr Requirement menuOf7[] = {
-    {Kind::page, 1, 0, 0, 0, 0, 1, 0, 0, "first page"},
-    {Kind::page, menuPages[6], 0, 0, 0, 0, 1, 0, 0, "the course menu"}};
+// Modules 3 to 7: their first page and the course menu.
+template <int MenuPage>
+constexpr Requirement menuOf[] = {{Kind::page, 1, 0, 0, 0, 0, 1, 0, 0, "first page"},
+                                  {Kind::page, MenuPage, 0, 0, 0, 0, 1, 0, 0, "the course menu"}};
 constexpr RequirementCheck menuChecks[] = {menuItemsCheck};
 } // namespace
 
@@ -151,12 +137,17 @@ ModuleRequirements shellRequirements(int module, bool foreignEdition) {
     case 9: return {9, startScreens, startChecks};
     case 1: return {1, opening, menuChecks};
     case 2: return {2, usingTheCourse, menuChecks};
-    case 3: return foreignEdition ? ModuleRequirements{3, foreignMenuOf3, menuChecks}
-                                  : ModuleRequirements{3, menuOf3, menuChecks};
-    case 4: return {4, menuOf4, menuChecks};
-    case 5: return {5, menuOf5, menuChecks};
-    case 6: return {6, menuOf6, menuChecks};
-    case 7: return {7, menuOf7, menuChecks};
+    case 3:
+        return foreignEdition ? ModuleRequirements{3, menuOf<foreignKeyboardMenuPage>, menuChecks}
+                              : ModuleRequirements{3, menuOf<menuPages[2]>, menuChecks};
+    case 4:
+        return {4, menuOf<menuPages[3]>, menuChecks};
+    case 5:
+        return {5, menuOf<menuPages[4]>, menuChecks};
+    case 6:
+        return {6, menuOf<menuPages[5]>, menuChecks};
+    case 7:
+        return {7, menuOf<menuPages[6]>, menuChecks};
     case 8: return {8, closing, menuChecks};
     default: return {module, {}, {}};
     }
