@@ -84,13 +84,13 @@ void DosModule::sweepUnit(int16_t unit) {
 }
 
 void DosModule::runDateDialog() {
-    if (!askDate()) return;
+    if (!askClock(ClockDialog::date)) return;
     c_.moveCursor(1, 1, false);
     c_.st.pendingAction = action::nextPage;
 }
 
 void DosModule::runTimeDialog() {
-    if (askTime()) c_.st.pendingAction = action::nextPage;
+    if (askClock(ClockDialog::time)) c_.st.pendingAction = action::nextPage;
 }
 
 bool DosModule::readDialogAnswer() {
@@ -113,51 +113,38 @@ bool DosModule::readDialogAnswer() {
     return false;
 }
 
-bool DosModule::askDate() {
+bool DosModule::askClock(ClockDialog dialog) {
     auto& st = c_.st;
     auto& ed = c_.ed;
-    const platform::DateTime now = c_.pc.clock.now(c_.pc.nowUs());
+    const bool date = dialog == ClockDialog::date;
     newDosLine();
-    printDosText(message(32) + " " + shownDate(now, st.foreignEdition));
+    if (!date) resetDiskettes();
+    const platform::DateTime now = c_.pc.clock.now(c_.pc.nowUs());
+    printDosText(date ? message(32) + " " + shownDate(now, st.foreignEdition)
+                      : message(2) + " " + shownTime(now, st.foreignEdition));
     for (;;) {
         newDosLine();
-        printDosText(message(1));
-        if (!readDialogAnswer()) return false;
-        if (ed.inputResult.empty()) return true;
-        DosDate date;
-        if (parseDosDate(ed.inputResult, st.foreignEdition, date)) {
-            c_.pc.clock.setDate(c_.pc.nowUs(), date.year, date.month, date.day);
-            return true;
-        }
-        clearDosLessonArea();
-        newDosLine();
-        printDosText(message(6));
-        showLessonUnit(unitInvalidDate);
-    }
-}
-
-bool DosModule::askTime() {
-    auto& st = c_.st;
-    auto& ed = c_.ed;
-    newDosLine();
-    resetDiskettes();
-    const platform::DateTime now = c_.pc.clock.now(c_.pc.nowUs());
-    printDosText(message(2) + " " + shownTime(now, st.foreignEdition));
-    for (;;) {
-        newDosLine();
-        printDosText(message(3));
+        printDosText(message(date ? 1 : 3));
         if (!readDialogAnswer()) return false;
         // An empty line keeps the clock as it runs.
         if (ed.inputResult.empty()) return true;
-        DosTime time;
-        if (parseDosTime(ed.inputResult, time)) {
-            c_.pc.clock.setTime(c_.pc.nowUs(), time.hour, time.minute, time.second, 0);
-            return true;
+        if (date) {
+            DosDate answer;
+            if (parseDosDate(ed.inputResult, st.foreignEdition, answer)) {
+                c_.pc.clock.setDate(c_.pc.nowUs(), answer.year, answer.month, answer.day);
+                return true;
+            }
+        } else {
+            DosTime answer;
+            if (parseDosTime(ed.inputResult, answer)) {
+                c_.pc.clock.setTime(c_.pc.nowUs(), answer.hour, answer.minute, answer.second, 0);
+                return true;
+            }
         }
         clearDosLessonArea();
         newDosLine();
-        printDosText(message(7));
-        showLessonUnit(unitInvalidTime);
+        printDosText(message(date ? 6 : 7));
+        showLessonUnit(date ? unitInvalidDate : unitInvalidTime);
     }
 }
 

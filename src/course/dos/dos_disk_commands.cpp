@@ -222,22 +222,15 @@ void DosModule::tick37Hz() {
     if (c_.st.soundSwitch == 0) c_.tone(37, 1);
 }
 
-void DosModule::slideRight(const std::string& text) {
-    for (int i = 12; i >= 1; --i) {
-        const std::size_t from = static_cast<std::size_t>(i - 1);
+void DosModule::slide(const std::string& text, Slide direction) {
+    // Sliding right, the name comes in at the window's left edge, its end first; sliding
+    // left, it goes out there, blanks following it in.
+    const bool right = direction == Slide::right;
+    const std::string shown = right ? text : text + std::string(transferWidth, ' ');
+    for (int step = 0; step < 12; ++step) {
+        const std::size_t from = static_cast<std::size_t>(right ? 11 - step : step);
         printAt(transferRow, transferColumn,
-                from < text.size() ? text.substr(from, transferWidth) : std::string());
-        c_.waitSeconds(0.2f);
-        tick37Hz();
-    }
-}
-
-void DosModule::slideLeft(const std::string& text) {
-    const std::string padded = text + std::string(transferWidth, ' ');
-    for (int i = 1; i <= 12; ++i) {
-        const std::size_t from = static_cast<std::size_t>(i - 1);
-        printAt(transferRow, transferColumn,
-                from < padded.size() ? padded.substr(from, transferWidth) : std::string());
+                from < shown.size() ? shown.substr(from, transferWidth) : std::string());
         c_.waitSeconds(0.2f);
         tick37Hz();
     }
@@ -245,15 +238,15 @@ void DosModule::slideLeft(const std::string& text) {
 
 void DosModule::transferAnimation() {
     if (s.sourceDrive == 'A' && s.targetDrive == 'B') {
-        slideRight(s.targetName);
+        slide(s.targetName, Slide::right);
     } else if (s.sourceDrive == 'B' && s.targetDrive == 'A') {
-        slideLeft(s.targetName);
+        slide(s.targetName, Slide::left);
     } else if (s.sourceDrive == 'A') {
-        slideRight(s.sourceName);
-        slideLeft(s.targetName);
+        slide(s.sourceName, Slide::right);
+        slide(s.targetName, Slide::left);
     } else {
-        slideLeft(s.sourceName);
-        slideRight(s.targetName);
+        slide(s.sourceName, Slide::left);
+        slide(s.targetName, Slide::right);
     }
     printAt(transferRow, transferColumn, s.fileGlyphs);
     c_.waitSeconds(0.5f);

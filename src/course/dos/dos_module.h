@@ -54,6 +54,9 @@ struct DosState {
     std::string answer;
 };
 
+enum class ClockDialog { date, time };
+enum class Slide { right, left };
+
 namespace copyResult {
 inline constexpr int16_t goingOn = 0, noSpace = 1, ontoItself = 2;
 }
@@ -110,8 +113,8 @@ class DosModule final : public Module {
     void copyLoop();
     void drawCopyPictures();
     void transferAnimation();
-    void slideRight(const std::string& text);
-    void slideLeft(const std::string& text);
+    // One slide of a file name through the transfer window between the pictures.
+    void slide(const std::string& text, Slide direction);
     void copyAnswer(int messageNumber, bool withCountLine, int16_t unit);
     std::string countLine() const;
     std::string targetNameFor(const std::string& sourceSlot) const;
@@ -123,10 +126,9 @@ class DosModule final : public Module {
     // Pages 16 and 17: the dialog, then on to the next page once it is answered.
     void runDateDialog();
     void runTimeDialog();
-    // The dialogs themselves, also typed at the prompt: true when answered, false when a page
-    // key ended the question (which is then taken off the window).
-    bool askDate();
-    bool askTime();
+    // The DATE or TIME dialog itself, also typed at the prompt: true when answered, false
+    // when a page key ended the question (which is then taken off the window).
+    bool askClock(ClockDialog dialog);
     bool readDialogAnswer();
     void tick37Hz();
 

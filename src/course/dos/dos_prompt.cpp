@@ -164,10 +164,10 @@ void DosModule::runDosCommand() {
         return;
     // Typed at a prompt page, DATE and TIME leave the lesson on its page.
     case command::date:
-        askDate();
+        askClock(ClockDialog::date);
         return;
     case command::time:
-        askTime();
+        askClock(ClockDialog::time);
         return;
     case command::notInTable:
         if (isDriveName(s.commandWord)) {
