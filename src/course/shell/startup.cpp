@@ -11,9 +11,6 @@
 namespace pcp::course {
 
 namespace {
-// The built-in resident routines answer at these far addresses.
-constexpr uint16_t handlerSegment = 0xF000, handlerOffset = 0xE987;
-constexpr uint16_t loaderSegment = 0xC800, loaderOffset = 0x0010;
 // Units 1 to 17 of the start screens' table make the scrolling title.
 constexpr int titleUnits = 17;
 } // namespace
@@ -28,11 +25,8 @@ Course::~Course() = default;
 void Course::startProgram() {
     clearScreen();
     st.menuPageTable = menuPages;
-    // The component images were loaded and checked before the course began.
-    st.kbdHandlerSegment = handlerSegment;
-    st.kbdHandlerOffset = handlerOffset;
-    st.loaderSegment = loaderSegment;
-    st.loaderOffset = loaderOffset;
+    // The component images were loaded and checked before the course began; the course
+    // calls them as members of its components, so it keeps no addresses of its own.
     setKeyboardMode(components::mode::normal);
     pc.bios.printerTimeout = 3;
     st.pageCountTable = pageCounts;
