@@ -131,6 +131,8 @@ class Course {
         st.keyboardMode = mode;
         setKeyboardMode();
     }
+    // Whether a navigation action waits to be carried out.
+    bool actionPending() const { return st.pendingAction != action::none; }
     // readKeyStep for a new key: inputKey is cleared first, so a key already taken is not
     // taken again.
     void readKey() {

@@ -105,10 +105,6 @@ class BasicModule final : public Module {
     void printBand(const std::string& trail, int position, int row, int column, int cells);
     void printBandCell(const std::string& trail, int position, int row, int column);
 
-    // shared helpers
-    void cursorAt(int row, int column, bool visible) { c_.moveCursor(row, column, visible); }
-    bool actionPending() const { return c_.st.pendingAction != action::none; }
-
     Course& c_;
 };
 

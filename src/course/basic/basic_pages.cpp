@@ -111,7 +111,7 @@ void BasicModule::runBasicModule() {
         st.previousPage = st.currentPage;
         c_.runNavigation();
         if (st.pendingAction == action::menu || st.pendingAction == action::moduleStart)
-            cursorAt(1, 1, false);
+            c_.moveCursor(1, 1, false);
         st.pendingAction = action::none;
     }
     keyLineOff();
@@ -148,7 +148,7 @@ void BasicModule::infoPageWait() {
         } else {
             c_.pollAction();
         }
-    } while (!actionPending());
+    } while (!c_.actionPending());
 }
 
 void BasicModule::titlePage() {
@@ -175,14 +175,14 @@ void BasicModule::animatedPage() {
 void BasicModule::lessonBeforePrompt() {
     pageColours();
     c_.clearScreen();
-    if (c_.st.previousPage == 5) cursorAt(1, 1, false);
+    if (c_.st.previousPage == 5) c_.moveCursor(1, 1, false);
     clearLessonArea();
     c_.showPage();
     infoPageWait();
 }
 
 void BasicModule::dosPromptPage() {
-    cursorAt(1, 1, false);
+    c_.moveCursor(1, 1, false);
     pageColours();
     if (c_.st.previousPage != 5) {
         c_.ed.inputRow = 18;
@@ -201,7 +201,7 @@ void BasicModule::dosPromptPage() {
 
 void BasicModule::imitatedDosPrompt() {
     auto& ed = c_.ed;
-    cursorAt(ed.inputRow, ed.inputColumn, true);
+    c_.moveCursor(ed.inputRow, ed.inputColumn, true);
     ed.inputStartColumn = ed.inputColumn;
     ed.inputLastColumn = static_cast<int16_t>(bs.rightLimit - 1);
     c_.setColours(7, 0);
@@ -211,7 +211,7 @@ void BasicModule::imitatedDosPrompt() {
     c_.readLine();
     c_.setKeyboardMode(components::mode::normal);
     c_.flushKeyboard();
-    if (actionPending()) return;
+    if (c_.actionPending()) return;
     bs.continueScan = false;
     nextBasicWord();
     if (bs.currentWord == "BASIC" || bs.currentWord == "ZORBLE") {
@@ -234,7 +234,7 @@ void BasicModule::firstPracticePage() {
     c_.showPage();
     c_.ed.inputRow = 19;
     c_.ed.inputColumn = 7;
-    cursorAt(19, 7, true);
+    c_.moveCursor(19, 7, true);
     practiceLoop();
 }
 
@@ -242,7 +242,7 @@ void BasicModule::practicePage() {
     clearLessonArea();
     c_.showPage();
     newPracticeLine();
-    cursorAt(c_.ed.inputRow, c_.ed.inputColumn, true);
+    c_.moveCursor(c_.ed.inputRow, c_.ed.inputColumn, true);
     if (c_.st.currentPage == 11 && c_.st.previousPage == 10) bs.programInMemory = 0;
     practiceLoop();
 }
@@ -256,7 +256,7 @@ void BasicModule::lastPracticePage() {
     clearLessonArea();
     c_.showUnit(unitLastPracticeLesson);
     newPracticeLine();
-    cursorAt(c_.ed.inputRow, c_.ed.inputColumn, true);
+    c_.moveCursor(c_.ed.inputRow, c_.ed.inputColumn, true);
     practiceLoop();
 }
 
@@ -270,10 +270,10 @@ void BasicModule::practiceLoop() {
         } else if (bs.feedbackShown && st.pendingAction == action::nextPage) {
             --st.currentPage;
             bs.feedbackShown = false;
-        } else if (actionPending()) {
+        } else if (c_.actionPending()) {
             bs.feedbackShown = false;
         }
-    } while (!actionPending());
+    } while (!c_.actionPending());
 }
 
 void BasicModule::tickerPage() {
@@ -285,13 +285,13 @@ void BasicModule::tickerPage() {
 }
 
 bool BasicModule::tickerPass() {
-    for (int i = 1; i <= 80 && !actionPending(); ++i) {
+    for (int i = 1; i <= 80 && !c_.actionPending(); ++i) {
         c_.pollAction();
         c_.waitSeconds(tickerStepSeconds);
-        cursorAt(bs.tickerRow, 1, false);
+        c_.moveCursor(bs.tickerRow, 1, false);
         c_.pc.video.writeText(bs.tickerRow, 1, basic_text::mid(bs.tickerText, i, 80));
     }
-    if (!actionPending()) return true;
+    if (!c_.actionPending()) return true;
     c_.pc.video.writeText(bs.tickerRow, 1, bs.keywordRows[0]);
     return false;
 }

@@ -52,19 +52,19 @@ void BasicModule::runPracticeLine() {
     ed.inputDone = false;
     ed.inputResult = " ";
     ed.inputBuffer = " ";
-    while (!ed.inputDone && !actionPending()) {
+    while (!ed.inputDone && !c_.actionPending()) {
         ed.inputKey.clear();
         readPracticeLine();
     }
     c_.setKeyboardMode(components::mode::normal);
     c_.flushKeyboard();
-    if (actionPending()) return;
+    if (c_.actionPending()) return;
     ed.inputResult = ed.inputBuffer;
     if (basic_text::onlyBlanks(ed.inputResult)) {
         unrecognisedLine();
         return;
     }
-    cursorAt(ed.inputRow, ed.inputColumn, false);
+    c_.moveCursor(ed.inputRow, ed.inputColumn, false);
     bs.continueScan = false;
     nextBasicWord();
     lookUpBasicCommand();
@@ -90,8 +90,8 @@ void BasicModule::readPracticeLine() {
     for (;;) {
         c_.pc.hintWakeOnInput();
         c_.pollAction();
-        if (actionPending()) return;
-        cursorAt(ed.inputRow, ed.inputColumn, true);
+        if (c_.actionPending()) return;
+        c_.moveCursor(ed.inputRow, ed.inputColumn, true);
         c_.pc.hintWakeOnInput();
         ed.inputKey = c_.pc.readKey();
         if (!ed.inputKey.empty()) break;
@@ -102,7 +102,7 @@ void BasicModule::readPracticeLine() {
     if (first == 13) {
         ed.inputDone = true;
         setInsertMode(false);
-        cursorAt(ed.inputRow, ed.inputColumn, false);
+        c_.moveCursor(ed.inputRow, ed.inputColumn, false);
         return;
     }
     if (ed.inputKey.size() == 2 || first == 8) {
@@ -114,13 +114,13 @@ void BasicModule::readPracticeLine() {
     const auto k = static_cast<std::size_t>(std::clamp<int>(
         ed.inputColumn - bs.leftColumn, 0, static_cast<int>(ed.inputBuffer.size())));
     std::string& buffer = ed.inputBuffer;
-    cursorAt(ed.inputRow, ed.inputColumn, false);
+    c_.moveCursor(ed.inputRow, ed.inputColumn, false);
     printInArea(ed.inputColumn, ed.inputKey);
     if (!bs.insertMode) {
         buffer =
             buffer.substr(0, k) + ed.inputKey + (k + 1 < buffer.size() ? buffer.substr(k + 1) : "");
         if (ed.inputColumn < lastColumn) ++ed.inputColumn;
-        cursorAt(ed.inputRow, ed.inputColumn, true);
+        c_.moveCursor(ed.inputRow, ed.inputColumn, true);
         return;
     }
     const std::string left = buffer.substr(0, k);
@@ -130,7 +130,7 @@ void BasicModule::readPracticeLine() {
         right.pop_back();
     buffer = left + ed.inputKey + right;
     printInArea(ed.inputColumn, right);
-    cursorAt(ed.inputRow, ed.inputColumn, true);
+    c_.moveCursor(ed.inputRow, ed.inputColumn, true);
 }
 
 void BasicModule::editingKey(uint8_t scanCode, bool backspace) {
@@ -140,7 +140,7 @@ void BasicModule::editingKey(uint8_t scanCode, bool backspace) {
         std::clamp<int>(ed.inputColumn - bs.leftColumn, 0, static_cast<int>(buffer.size())));
     if (!backspace && scanCode == scanIns) {
         setInsertMode(!bs.insertMode);
-        cursorAt(ed.inputRow, ed.inputColumn, true);
+        c_.moveCursor(ed.inputRow, ed.inputColumn, true);
         return;
     }
     if (!backspace && scanCode != scanLeft && scanCode != scanRight && scanCode != scanDel)
@@ -150,15 +150,15 @@ void BasicModule::editingKey(uint8_t scanCode, bool backspace) {
         if (ed.inputColumn <= firstColumn) {
             if (buffer.empty()) return;
             buffer.erase(0, 1);
-            cursorAt(ed.inputRow, firstColumn, false);
+            c_.moveCursor(ed.inputRow, firstColumn, false);
             printInArea(firstColumn, buffer + " ");
         } else {
             if (k > 0) buffer.erase(k - 1, 1);
             --ed.inputColumn;
-            cursorAt(ed.inputRow, ed.inputColumn, false);
+            c_.moveCursor(ed.inputRow, ed.inputColumn, false);
             printInArea(ed.inputColumn, (k > 0 ? buffer.substr(k - 1) : buffer.substr(k)) + " ");
         }
-        cursorAt(ed.inputRow, ed.inputColumn, true);
+        c_.moveCursor(ed.inputRow, ed.inputColumn, true);
         return;
     }
     switch (scanCode) {
@@ -174,13 +174,13 @@ void BasicModule::editingKey(uint8_t scanCode, bool backspace) {
     case scanDel:
         if (buffer.empty()) break;
         if (k < buffer.size()) buffer.erase(k, 1);
-        cursorAt(ed.inputRow, ed.inputColumn, false);
+        c_.moveCursor(ed.inputRow, ed.inputColumn, false);
         printInArea(ed.inputColumn, buffer.substr(k) + " ");
         break;
     default:
         break;
     }
-    cursorAt(ed.inputRow, ed.inputColumn, true);
+    c_.moveCursor(ed.inputRow, ed.inputColumn, true);
 }
 
 void BasicModule::nextBasicWord() {
@@ -238,7 +238,7 @@ void BasicModule::scrollPracticeArea() {
     c_.readUnit();
     c_.ed.inputRow = practiceBottom;
     c_.ed.inputColumn = firstColumn;
-    cursorAt(practiceBottom, firstColumn, true);
+    c_.moveCursor(practiceBottom, firstColumn, true);
 }
 
 void BasicModule::clearPracticeArea() {
@@ -267,23 +267,23 @@ void BasicModule::printBasicMessage(int16_t code) {
         }
         print(bs.basicMessages[0]);
         newPracticeLine();
-        cursorAt(ed.inputRow, firstColumn, true);
+        c_.moveCursor(ed.inputRow, firstColumn, true);
     };
     switch (code) {
     case 1:
     case 5:
         newPracticeLine();
-        cursorAt(ed.inputRow, ed.inputColumn, false);
+        c_.moveCursor(ed.inputRow, ed.inputColumn, false);
         print(bs.basicMessages[static_cast<std::size_t>(code - 1)]);
         newPracticeLine();
-        cursorAt(ed.inputRow, firstColumn, true);
+        c_.moveCursor(ed.inputRow, firstColumn, true);
         return;
     case 2:
     case 3:
     case 4:
     case 6: {
         newPracticeLine();
-        cursorAt(ed.inputRow, ed.inputColumn, false);
+        c_.moveCursor(ed.inputRow, ed.inputColumn, false);
         if (code == 4) {
             // Fetched now: the unit's width says how much of its record is the message.
             c_.st.unitNumber = dosErrorText;
@@ -297,13 +297,13 @@ void BasicModule::printBasicMessage(int16_t code) {
             print(bs.basicMessages[static_cast<std::size_t>(code - 1)]);
         }
         newPracticeLine();
-        cursorAt(ed.inputRow, ed.inputColumn, false);
+        c_.moveCursor(ed.inputRow, ed.inputColumn, false);
         promptRule();
         return;
     }
     case 9:
         newPracticeLine();
-        cursorAt(ed.inputRow, ed.inputColumn, false);
+        c_.moveCursor(ed.inputRow, ed.inputColumn, false);
         promptRule();
         return;
     default:
@@ -315,7 +315,7 @@ void BasicModule::unrecognisedLine() {
     bs.feedbackShown = true;
     showExplanation(explanationUnrecognised);
     newPracticeLine();
-    cursorAt(c_.ed.inputRow, c_.ed.inputColumn, true);
+    c_.moveCursor(c_.ed.inputRow, c_.ed.inputColumn, true);
 }
 
 void BasicModule::drawFunctionKeyLine() {

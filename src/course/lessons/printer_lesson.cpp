@@ -84,7 +84,7 @@ void PrinterLessonModule::demonstrationPage() {
     c_.st.currentPage = 2;
     s_.paperStarted = false;
     // An action given during the demonstration is carried out once it has finished.
-    if (!actionPending()) c_.waitForAction();
+    if (!c_.actionPending()) c_.waitForAction();
 }
 
 void PrinterLessonModule::closingAnimation() {
@@ -118,10 +118,10 @@ void PrinterLessonModule::lessonPage() {
     s_.paperStarted = true;
     startPaper();
 
-    const auto going = [this] { return !actionPending() && s_.printedCount < pageSteps; };
+    const auto going = [this] { return !c_.actionPending() && s_.printedCount < pageSteps; };
     while (going()) {
         advanceFrame();
-        if (!actionPending()) endLineFrame();
+        if (!c_.actionPending()) endLineFrame();
         if (going()) {
             headFrame();
             printNextLine();
@@ -134,11 +134,11 @@ void PrinterLessonModule::lessonPage() {
         }
         if (going()) feedPaper();
     }
-    if (actionPending() && s_.printedCount < pageSteps) runOutPaper();
-    if (!actionPending() && s_.printedCount == pageSteps) endLineFrame();
-    if (s_.returnPage == lastLessonPage && !actionPending()) screenPrint();
+    if (c_.actionPending() && s_.printedCount < pageSteps) runOutPaper();
+    if (!c_.actionPending() && s_.printedCount == pageSteps) endLineFrame();
+    if (s_.returnPage == lastLessonPage && !c_.actionPending()) screenPrint();
     // An action that stopped the printing is carried out once the paper has run out.
-    if (!actionPending()) c_.waitForAction();
+    if (!c_.actionPending()) c_.waitForAction();
     c_.st.currentPage = s_.returnPage;
 }
 
@@ -155,7 +155,7 @@ void PrinterLessonModule::runOutPaper() {
         advanceFrame();
         feedPaper();
     }
-    if (actionPending() && s_.printedCount < pageSteps && s_.fedLast) {
+    if (c_.actionPending() && s_.printedCount < pageSteps && s_.fedLast) {
         advanceFrame();
         feedPaper();
         advanceFrame();
@@ -176,7 +176,7 @@ void PrinterLessonModule::showFrame(int16_t frame) {
     c_.blinkOff();
     c_.showOverlayPage(frame);
     // An action already taken is kept, so that the printing stops and then carries it out.
-    if (!actionPending()) c_.pollAction();
+    if (!c_.actionPending()) c_.pollAction();
     clickSound();
 }
 
@@ -228,7 +228,7 @@ void PrinterLessonModule::printNextLine() {
         s_.lineIndex = 1;
         return;
     }
-    if (actionPending() || !s_.moreLines) return;
+    if (c_.actionPending() || !s_.moreLines) return;
     const int16_t entry =
         s_.lineIndex > lineListEntries ? int16_t{0} : c_.st.pageTable(s_.linePage, s_.lineIndex);
     if (entry <= 0) {
@@ -248,7 +248,7 @@ void PrinterLessonModule::printNextLine() {
         printBackward(record);
     c_.comp.textReader.block[0] = 0;
     switchDirection();
-    if (actionPending()) {
+    if (c_.actionPending()) {
         s_.fedLast = true;
         feedPaper();
     }
@@ -263,7 +263,7 @@ void PrinterLessonModule::printForward(const std::string& record) {
         s_.headColumn = static_cast<int16_t>(s_.headColumn + 5);
         video.writeText(25, printColumn, s_.lineText);
         c_.pollAction();
-        if (actionPending()) return;
+        if (c_.actionPending()) return;
     }
 }
 
@@ -277,7 +277,7 @@ void PrinterLessonModule::printBackward(const std::string& record) {
         s_.headColumn = static_cast<int16_t>(s_.headColumn - 5);
         video.writeText(25, s_.headColumn, s_.headText);
         c_.pollAction();
-        if (actionPending()) {
+        if (c_.actionPending()) {
             video.writeText(25, s_.headColumn, "     ");
             return;
         }
@@ -296,10 +296,10 @@ void PrinterLessonModule::headTravel() {
         video.writeText(25, column, "     ");
         clickSound();
         c_.pollAction();
-        if (actionPending()) break;
+        if (c_.actionPending()) break;
     }
     switchDirection();
-    if (actionPending()) {
+    if (c_.actionPending()) {
         s_.fedLast = true;
         feedPaper();
     }
@@ -315,9 +315,9 @@ void PrinterLessonModule::screenPrint() {
         do {
             c_.pollAction();
             request = keyboard.readPrintRequest();
-        } while (request == 0 && !actionPending());
+        } while (request == 0 && !c_.actionPending());
         keyboard.writeMode(savedMode);
-        if (actionPending()) return;
+        if (c_.actionPending()) return;
         // A printer that is not ready ends this print; the learner may put it right and ask
         // again.
         if (!printScreenRows()) continue;
@@ -325,8 +325,9 @@ void PrinterLessonModule::screenPrint() {
         // page key, a print that turns out lost is not done, and the learner may ask again.
         do {
             c_.pollAction();
-        } while (!actionPending() && c_.pc.printer.printoutStatus() == platform::PrinterStatus::ok);
-        if (actionPending()) return;
+        } while (!c_.actionPending() &&
+                 c_.pc.printer.printoutStatus() == platform::PrinterStatus::ok);
+        if (c_.actionPending()) return;
     }
 }
 

@@ -74,7 +74,6 @@ class PrinterLessonModule final : public Module {
     void switchDirection() { s_.direction = s_.direction == 1 ? 2 : 1; }
     void scrollArea(int16_t row, int16_t column, int16_t height, int16_t width);
     void setPaperColours();
-    bool actionPending() const { return c_.st.pendingAction != action::none; }
 
     Course& c_;
     PrinterLessonState s_;
