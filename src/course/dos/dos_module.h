@@ -66,13 +66,26 @@ class DosModule final : public Module {
     explicit DosModule(Course& course) : c_(course) {}
     void entry() override;
 
-    // The routines are public so the module's tests can drive them one by one; nothing else
-    // in the course calls them.
-
-    // --- entry and pages (dos_pages.cpp)
+    // The seam the module's tests drive: setting up, one page, one typed command line, the
+    // diskettes' first contents, the DATE and TIME pages, the window's lines and messages.
     void setUpModule();
-    void loadDosMessages();
     void runPage();
+    // Runs the command line in inputResult, as the prompt does after Enter.
+    void runDosCommand();
+    void resetDiskettes();
+    // Pages 16 and 17: the dialog, then on to the next page once it is answered.
+    void runDateDialog();
+    void runTimeDialog();
+    void showDosPrompt();
+    void newDosLine();
+    void printDosText(const std::string& text);
+    const std::string& message(int k) const;
+
+    DosState s;
+
+  private:
+    // --- entry and pages (dos_pages.cpp)
+    void loadDosMessages();
     void plainPage();
     void textModePage();
     void clearSidePanels();
@@ -85,9 +98,6 @@ class DosModule final : public Module {
     void openPrompt();
 
     // --- window, prompt and command line (dos_prompt.cpp)
-    void newDosLine();
-    void printDosText(const std::string& text);
-    void showDosPrompt();
     void clearDosLessonArea();
     void showLessonUnit(int16_t unit);
     void enterInputMode();
@@ -95,16 +105,13 @@ class DosModule final : public Module {
     void waitForKeyInWindow(int16_t column);
     void waitForAnswerInWindow(int16_t column);
     void runPromptPage();
-    void runDosCommand();
     void nextWord();
     void lookUpCommand();
     void invalidDriveAnswer();
     void driveChangeAnswer();
     void printAt(int row, int column, const std::string& text);
-    const std::string& message(int k) const;
 
     // --- diskettes, DIR, COPY, DISKCOPY (dos_disk_commands.cpp)
-    void resetDiskettes();
     void parseFileSpec();
     void runDir();
     int drawDiskFiles(char drive, int16_t column);
@@ -123,18 +130,12 @@ class DosModule final : public Module {
     void runFormat();
     void formatDialog();
     void sweepUnit(int16_t unit);
-    // Pages 16 and 17: the dialog, then on to the next page once it is answered.
-    void runDateDialog();
-    void runTimeDialog();
     // The DATE or TIME dialog itself, also typed at the prompt: true when answered, false
     // when a page key ended the question (which is then taken off the window).
     bool askClock(ClockDialog dialog);
     bool readDialogAnswer();
     void tick37Hz();
 
-    DosState s;
-
-  private:
     Course& c_;
 };
 
