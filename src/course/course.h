@@ -97,6 +97,49 @@ class Course {
         block[6] = back;
     }
 
+    // --- the course's named calls of the routines above: each sets the fields its routine
+    // reads, then calls it
+    // unitNumber = unit; readUnit; drawUnitCall. unitNumber is left as readUnit leaves it.
+    void showUnit(int16_t unit);
+    // readUnit and showUnit of a unit that leave unitNumber as it was, for a caller that counts
+    // its own units in it.
+    void readUnitAside(int16_t unit);
+    void showUnitAside(int16_t unit);
+    // showPage of another page over what the screen shows; currentPage is left as it was.
+    void showOverlayPage(int16_t page);
+    // One screen-writer call on a rectangle: code is a text record, or one of the writer's
+    // codes (blank, scroll, recolour).
+    void drawBlock(int16_t row, int16_t column, int16_t height, int16_t width, int16_t code,
+                   int16_t fore, int16_t back) {
+        setWriterBlock(row, column, height, width, code, fore, back);
+        drawUnitCall();
+    }
+    // Blanks screen rows row to row + height - 1 across the screen in colours fore on back.
+    void blankRows(int16_t row, int16_t height, int16_t fore, int16_t back) {
+        drawBlock(row, 1, height, 80, components::ScreenWriter::codeBlank, fore, back);
+    }
+    void waitSeconds(float seconds) {
+        st.waitLength = seconds;
+        waitSeconds();
+    }
+    void waitSecondsOrAction(float seconds) {
+        st.waitLength = seconds;
+        waitSecondsOrAction();
+    }
+    // keyboardMode = mode (one of components::mode); setKeyboardMode.
+    void setKeyboardMode(uint8_t mode) {
+        st.keyboardMode = mode;
+        setKeyboardMode();
+    }
+    // Whether a navigation action waits to be carried out.
+    bool actionPending() const { return st.pendingAction != action::none; }
+    // readKeyStep for a new key: inputKey is cleared first, so a key already taken is not
+    // taken again.
+    void readKey() {
+        ed.inputKey.clear();
+        readKeyStep();
+    }
+
     // --- keyboard link, timing and action sounds
     void readAction();
     void pollAction();
@@ -129,6 +172,8 @@ class Course {
         colourBorder = border;
         setColours();
     }
+    // Text colours fore on back; the border keeps its colour.
+    void setColours(int16_t fore, int16_t back) { setColours(fore, back, colourBorder); }
     void blinkOff();
     void blinkOn();
     void clearScreen() { pc.video.clear(); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "course/basic/basic_module.h"
+#include "course/shell/course_tables.h"
 #include "support/course_rig.h"
 
 namespace pcp::testing {
@@ -69,8 +70,8 @@ struct BasicRig : CourseRig {
     BasicRig() {
         addSource(basicTestSource());
         loadImages();
-        course.st.pageCountTable = {2, 8, 15, 9, 32, 23, 14, 1};
-        course.st.menuPageTable = {3, 9, 115, 46, 39, 44, 19, 2};
+        course.st.pageCountTable = course::pageCounts;
+        course.st.menuPageTable = course::menuPages;
         course.st.currentModule = 7;
         course.openModuleTextCall();
         course.loadModuleTables();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "course/shell/course_tables.h"
 #include "support/course_rig.h"
 
 namespace pcp::course {
@@ -25,11 +26,10 @@ constexpr uint16_t up = 72 << 8, down = 80 << 8, enter = 0x1C0D;
 
 struct MenuRig : testing::CourseRig {
     explicit MenuRig(int module) {
-        static constexpr int menuPages[] = {3, 9, 115, 46, 39, 44, 19, 2};
         addSource(moduleWithMenu(module, menuPages[module - 1]));
         loadImages();
-        course.st.menuPageTable = {3, 9, 115, 46, 39, 44, 19, 2};
-        course.st.pageCountTable = {2, 8, 15, 9, 32, 23, 14, 1};
+        course.st.menuPageTable = menuPages;
+        course.st.pageCountTable = pageCounts;
         course.st.currentModule = static_cast<int16_t>(module);
         course.openModuleTextCall();
         course.loadModuleTables();

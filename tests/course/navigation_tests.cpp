@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
+#include "course/shell/course_tables.h"
 #include "support/course_rig.h"
 
 namespace pcp::course {
@@ -18,7 +19,7 @@ TEST_P(Navigation, MovesBetweenPagesAndModules) {
     const NavigationCase& c = GetParam();
     testing::CourseRig rig;
     auto& st = rig.course.st;
-    st.pageCountTable = {2, 8, 15, 9, 32, 23, 14, 1};
+    st.pageCountTable = pageCounts;
     st.currentModule = static_cast<int16_t>(c.module);
     st.currentPage = static_cast<int16_t>(c.page);
     st.pendingAction = static_cast<int16_t>(c.action);

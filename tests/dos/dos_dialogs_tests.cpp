@@ -154,7 +154,8 @@ TEST(DosDate, DateAndTimeAsCommandsLeaveTheLessonOnItsPage) {
         rig.typeNow("\r");
         rig.command(line, 10);
         EXPECT_EQ(rig.course.st.pendingAction, action::none) << line;
-        EXPECT_EQ(rig.course.ed.inputLastColumn, 52) << "the prompt's line keeps its length";
+        EXPECT_EQ(rig.course.ed.inputLastColumn, dos::promptLastColumn)
+            << "the prompt's line keeps its length";
     }
 }
 

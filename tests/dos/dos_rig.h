@@ -8,6 +8,7 @@
 #include <string>
 
 #include "course/dos/dos_module.h"
+#include "course/shell/course_tables.h"
 #include "support/course_rig.h"
 
 namespace pcp::testing {
@@ -27,10 +28,11 @@ inline std::string dosFixtureSource() {
              std::to_string(column) + " size 1x" + std::to_string(text.size()) +
              " colour 7 on 1\n|" + text + "\n";
     };
+    using namespace course::dos;
     for (int k = 1; k <= 36; ++k)
-        textUnit(126 + k, 1, 13, messages[static_cast<std::size_t>(k - 1)]);
-    textUnit(29, 1, 13, "LETTER");
-    textUnit(30, 1, 13, "BUDGET");
+        textUnit(messageRecord(k), 1, windowTextColumn, messages[static_cast<std::size_t>(k - 1)]);
+    textUnit(fileName1Record, 1, windowTextColumn, "LETTER");
+    textUnit(fileName2Record, 1, windowTextColumn, "BUDGET");
     for (int n : {15,  21,  22,  23,  24,  25,  26,  31,  32,  53,  54,  55,  56,  57,  58,
                   59,  60,  61,  62,  63,  64,  65,  66,  67,  68,  69,  70,  71,  72,  73,
                   74,  75,  76,  77,  78,  79,  80,  89,  90,  91,  92,  93,  94,  95,  99,
@@ -53,8 +55,8 @@ struct DosRig : CourseRig {
     DosRig() {
         addSource(dosFixtureSource());
         loadImages();
-        course.st.pageCountTable = {2, 8, 15, 9, 32, 23, 14, 1};
-        course.st.menuPageTable = {3, 9, 115, 46, 39, 44, 19, 2};
+        course.st.pageCountTable = course::pageCounts;
+        course.st.menuPageTable = course::menuPages;
         course.st.currentModule = 6;
         course.st.currentPage = 19;
         course.openModuleTextCall();

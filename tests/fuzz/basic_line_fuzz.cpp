@@ -11,6 +11,7 @@
 #include "components/components.h"
 #include "course/basic/basic_module.h"
 #include "course/course.h"
+#include "course/shell/course_tables.h"
 #include "coursec/data_files.h"
 #include "coursec/source_parser.h"
 #include "platform/file_store.h"
@@ -112,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     host.stopUs = static_cast<int64_t>(host.keys.size()) * 1000 + 4'500'000;
 
     course.st.currentModule = 7;
-    course.st.pageCountTable = {2, 8, 15, 9, 32, 23, 14, 1};
+    course.st.pageCountTable = course::pageCounts;
     course.openModuleTextCall();
     course.loadModuleTables();
     course::BasicModule basic(course);

@@ -9,6 +9,7 @@
 
 #include "course/lessons/keyboard_explorer.h"
 #include "course/requirements.h"
+#include "course/shell/course_tables.h"
 #include "support/course_rig.h"
 
 namespace pcp::course {
@@ -37,8 +38,8 @@ struct ExplorerRig : testing::CourseRig {
     explicit ExplorerRig(int16_t page) {
         addSourceFile(shippedPath);
         loadImages();
-        course.st.pageCountTable = {2, 8, 15, 9, 32, 23, 14, 1};
-        course.st.menuPageTable = {3, 9, 115, 46, 39, 44, 19, 2};
+        course.st.pageCountTable = pageCounts;
+        course.st.menuPageTable = menuPages;
         course.st.currentModule = 3;
         course.st.currentPage = page;
         course.st.soundSwitch = 1;
@@ -249,7 +250,7 @@ TEST(KeyboardExplorer, PageElevenIsSkippedBothWaysAndPageFifteenGoesBackToThirte
         rig.run(2.0);
         EXPECT_EQ(rig.course.st.currentPage, c.want) << "from page " << c.page;
         // Back on a lesson page navigation keys act at once again.
-        EXPECT_EQ(rig.comp.keyboard.readMode(), 1) << "from page " << c.page;
+        EXPECT_EQ(rig.comp.keyboard.readMode(), components::mode::normal) << "from page " << c.page;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "course/shell/course_tables.h"
 #include "support/course_rig.h"
 
 namespace pcp::course {
@@ -26,8 +27,8 @@ struct ModulesRig : testing::CourseRig {
         addSource(pagesModule(2, 8, 9));
         addSource(pagesModule(3, 15, 115));
         loadImages();
-        course.st.menuPageTable = {3, 9, 115, 46, 39, 44, 19, 2};
-        course.st.pageCountTable = {2, 8, 15, 9, 32, 23, 14, 1};
+        course.st.menuPageTable = menuPages;
+        course.st.pageCountTable = pageCounts;
         course.st.currentModule = 1;
         course.st.currentPage = 1;
     }

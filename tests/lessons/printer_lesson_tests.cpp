@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "course/lessons/printer_lesson.h"
+#include "course/shell/course_tables.h"
 #include "support/course_rig.h"
 
 namespace pcp::course {
@@ -68,8 +69,8 @@ struct PrinterRig : testing::CourseRig {
     PrinterRig(int16_t page, const std::vector<int>& lengths) {
         addSource(printerSource(lengths));
         loadImages();
-        course.st.pageCountTable = {2, 8, 15, 9, 32, 23, 14, 1};
-        course.st.menuPageTable = {3, 9, 115, 46, 39, 44, 19, 2};
+        course.st.pageCountTable = pageCounts;
+        course.st.menuPageTable = menuPages;
         course.st.currentModule = 4;
         course.st.currentPage = page;
         comp.keyboard.writeSoundSwitch(1);

@@ -18,15 +18,14 @@ class BasicModule final : public Module {
     explicit BasicModule(Course& course) : c_(course) {}
     void entry() override { runBasicModule(); }
 
-    // The routines are public so that tests can drive them one by one.
+    // The seam the module's tests drive: its pages, the practice line, the commands' lookup,
+    // the clock it shows and the dots.
 
     // --- pages (basic_pages.cpp)
     void runBasicModule();
     void setUpModuleState();
     void infoPageWait();
     void imitatedDosPrompt();
-    void practiceLoop();
-    void keywordTicker();
     void keyLineOn();
     void keyLineOff();
 
@@ -36,34 +35,22 @@ class BasicModule final : public Module {
     void nextBasicWord();
     void lookUpBasicCommand();
     void newPracticeLine();
-    void scrollPracticeArea();
     void clearPracticeArea();
     void clearLessonArea();
-    void showExplanation(int16_t unit);
-    void printBasicMessage(int16_t code);
-    void unrecognisedLine();
-    // Row 25 as the function-key line shows it now: the keys' texts when the line is on,
-    // blanks when it is off, in the current colours.
-    void drawFunctionKeyLine();
 
     // --- imitated programs and commands (imitated_commands.cpp)
-    BasicProgram programInEffect() const;
-    void runCommandHandler();
-    void runEffectiveProgram();
-    void imitateClockRun();
-    void imitateEndlessRun();
-    void runWait();
     // The time of day as TIME$ shows it, to the nearest second.
     std::string currentTime() const;
 
     // --- moving dots (dots_animation.cpp)
-    void buildAnimation();
     void animationStep();
 
     BasicPracticeState bs;
 
   private:
     // pages
+    void practiceLoop();
+    void keywordTicker();
     void titlePage();
     void animatedPage();
     void lessonBeforePrompt();
@@ -77,11 +64,24 @@ class BasicModule final : public Module {
     void pageColoursWithBorder();
 
     // practice line
+    void scrollPracticeArea();
+    void showExplanation(int16_t unit);
+    void printBasicMessage(int16_t code);
+    void unrecognisedLine();
+    // Row 25 as the function-key line shows it now: the keys' texts when the line is on,
+    // blanks when it is off, in the current colours.
+    void drawFunctionKeyLine();
     void editingKey(uint8_t scanCode, bool backspace);
     void setInsertMode(bool on);
     void printInArea(int column, std::string_view text);
 
-    // commands
+    // imitated programs and commands
+    BasicProgram programInEffect() const;
+    void runCommandHandler();
+    void runEffectiveProgram();
+    void imitateClockRun();
+    void imitateEndlessRun();
+    void runWait();
     void listCommand();
     void llistCommand();
     void runCommand();
@@ -95,7 +95,8 @@ class BasicModule final : public Module {
     void nextParameter();
     void message(int16_t code);
 
-    // animation
+    // moving dots
+    void buildAnimation();
     void streamA();
     void streamB();
     void streamC();
@@ -104,14 +105,6 @@ class BasicModule final : public Module {
     void streamF();
     void printBand(const std::string& trail, int position, int row, int column, int cells);
     void printBandCell(const std::string& trail, int position, int row, int column);
-    void showUnit(int16_t unit);
-
-    // shared helpers
-    void drawUnit(int16_t row, int16_t column, int16_t height, int16_t width, int16_t code,
-                  int16_t fore, int16_t back);
-    void textColours(int16_t fore, int16_t back);
-    void cursorAt(int row, int column, bool visible) { c_.moveCursor(row, column, visible); }
-    bool actionPending() const { return c_.st.pendingAction != action::none; }
 
     Course& c_;
 };

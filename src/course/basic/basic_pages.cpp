@@ -49,7 +49,7 @@ void BasicModule::setUpModuleState() {
 }
 
 void BasicModule::pageColours() {
-    textColours(7, c_.st.monoDisplay ? 0 : 1);
+    c_.setColours(7, c_.st.monoDisplay ? 0 : 1);
 }
 
 void BasicModule::pageColoursWithBorder() {
@@ -111,7 +111,7 @@ void BasicModule::runBasicModule() {
         st.previousPage = st.currentPage;
         c_.runNavigation();
         if (st.pendingAction == action::menu || st.pendingAction == action::moduleStart)
-            cursorAt(1, 1, false);
+            c_.moveCursor(1, 1, false);
         st.pendingAction = action::none;
     }
     keyLineOff();
@@ -120,7 +120,7 @@ void BasicModule::runBasicModule() {
 void BasicModule::keyLineOn() {
     c_.setBasicFunctionKeys();
     drawFunctionKeyLine();
-    textColours(7, 0);
+    c_.setColours(7, 0);
     if (!c_.functionKeyLineShown) {
         c_.functionKeyLineShown = true;
         drawFunctionKeyLine();
@@ -144,12 +144,11 @@ void BasicModule::infoPageWait() {
         if (page == 2 || page == 3) {
             animationStep();
             pageColoursWithBorder();
-            c_.st.waitLength = animationStepSeconds;
-            c_.waitSecondsOrAction();
+            c_.waitSecondsOrAction(animationStepSeconds);
         } else {
             c_.pollAction();
         }
-    } while (!actionPending());
+    } while (!c_.actionPending());
 }
 
 void BasicModule::titlePage() {
@@ -167,8 +166,8 @@ void BasicModule::animatedPage() {
         c_.clearScreen();
         c_.showPage();
     } else {
-        drawUnit(17, 1, 9, 80, components::ScreenWriter::codeBlank, 7, c_.st.monoDisplay ? 0 : 1);
-        showUnit(page == 2 ? unitPage2Lower : unitPage3Lower);
+        c_.blankRows(17, 9, 7, c_.st.monoDisplay ? 0 : 1);
+        c_.showUnit(page == 2 ? unitPage2Lower : unitPage3Lower);
     }
     infoPageWait();
 }
@@ -176,14 +175,14 @@ void BasicModule::animatedPage() {
 void BasicModule::lessonBeforePrompt() {
     pageColours();
     c_.clearScreen();
-    if (c_.st.previousPage == 5) cursorAt(1, 1, false);
+    if (c_.st.previousPage == 5) c_.moveCursor(1, 1, false);
     clearLessonArea();
     c_.showPage();
     infoPageWait();
 }
 
 void BasicModule::dosPromptPage() {
-    cursorAt(1, 1, false);
+    c_.moveCursor(1, 1, false);
     pageColours();
     if (c_.st.previousPage != 5) {
         c_.ed.inputRow = 18;
@@ -194,7 +193,7 @@ void BasicModule::dosPromptPage() {
             c_.showPage();
         } else {
             clearLessonArea();
-            showUnit(unitPromptLesson);
+            c_.showUnit(unitPromptLesson);
         }
     }
     imitatedDosPrompt();
@@ -202,19 +201,17 @@ void BasicModule::dosPromptPage() {
 
 void BasicModule::imitatedDosPrompt() {
     auto& ed = c_.ed;
-    cursorAt(ed.inputRow, ed.inputColumn, true);
+    c_.moveCursor(ed.inputRow, ed.inputColumn, true);
     ed.inputStartColumn = ed.inputColumn;
     ed.inputLastColumn = static_cast<int16_t>(bs.rightLimit - 1);
-    textColours(7, 0);
-    c_.st.keyboardMode = 4;
-    c_.setKeyboardMode();
+    c_.setColours(7, 0);
+    c_.setKeyboardMode(components::mode::basicLine);
     // Letters typed on the page before, or during the last answer, are not this line's.
     c_.flushKeyboard();
     c_.readLine();
-    c_.st.keyboardMode = 1;
-    c_.setKeyboardMode();
+    c_.setKeyboardMode(components::mode::normal);
     c_.flushKeyboard();
-    if (actionPending()) return;
+    if (c_.actionPending()) return;
     bs.continueScan = false;
     nextBasicWord();
     if (bs.currentWord == "BASIC" || bs.currentWord == "ZORBLE") {
@@ -237,7 +234,7 @@ void BasicModule::firstPracticePage() {
     c_.showPage();
     c_.ed.inputRow = 19;
     c_.ed.inputColumn = 7;
-    cursorAt(19, 7, true);
+    c_.moveCursor(19, 7, true);
     practiceLoop();
 }
 
@@ -245,7 +242,7 @@ void BasicModule::practicePage() {
     clearLessonArea();
     c_.showPage();
     newPracticeLine();
-    cursorAt(c_.ed.inputRow, c_.ed.inputColumn, true);
+    c_.moveCursor(c_.ed.inputRow, c_.ed.inputColumn, true);
     if (c_.st.currentPage == 11 && c_.st.previousPage == 10) bs.programInMemory = 0;
     practiceLoop();
 }
@@ -257,9 +254,9 @@ void BasicModule::lastPracticePage() {
         return;
     }
     clearLessonArea();
-    showUnit(unitLastPracticeLesson);
+    c_.showUnit(unitLastPracticeLesson);
     newPracticeLine();
-    cursorAt(c_.ed.inputRow, c_.ed.inputColumn, true);
+    c_.moveCursor(c_.ed.inputRow, c_.ed.inputColumn, true);
     practiceLoop();
 }
 
@@ -273,10 +270,10 @@ void BasicModule::practiceLoop() {
         } else if (bs.feedbackShown && st.pendingAction == action::nextPage) {
             --st.currentPage;
             bs.feedbackShown = false;
-        } else if (actionPending()) {
+        } else if (c_.actionPending()) {
             bs.feedbackShown = false;
         }
-    } while (!actionPending());
+    } while (!c_.actionPending());
 }
 
 void BasicModule::tickerPage() {
@@ -288,14 +285,13 @@ void BasicModule::tickerPage() {
 }
 
 bool BasicModule::tickerPass() {
-    for (int i = 1; i <= 80 && !actionPending(); ++i) {
+    for (int i = 1; i <= 80 && !c_.actionPending(); ++i) {
         c_.pollAction();
-        c_.st.waitLength = tickerStepSeconds;
-        c_.waitSeconds();
-        cursorAt(bs.tickerRow, 1, false);
+        c_.waitSeconds(tickerStepSeconds);
+        c_.moveCursor(bs.tickerRow, 1, false);
         c_.pc.video.writeText(bs.tickerRow, 1, basic_text::mid(bs.tickerText, i, 80));
     }
-    if (!actionPending()) return true;
+    if (!c_.actionPending()) return true;
     c_.pc.video.writeText(bs.tickerRow, 1, bs.keywordRows[0]);
     return false;
 }

@@ -171,7 +171,7 @@ void BasicModule::streamE() {
     advance(bs.tickE);
     if (bs.tickE % 4 != 0) return;
     if (bs.offsetE > 6) bs.offsetE = 0;
-    showUnit(static_cast<int16_t>(41 + bs.offsetE));
+    c_.showUnit(static_cast<int16_t>(41 + bs.offsetE));
     ++bs.offsetE;
 }
 
@@ -179,7 +179,7 @@ void BasicModule::streamF() {
     advance(bs.tickF);
     if (bs.tickF % 6 != 0) return;
     if (bs.offsetF > 5) bs.offsetF = 0;
-    showUnit(static_cast<int16_t>(48 + bs.offsetF));
+    c_.showUnit(static_cast<int16_t>(48 + bs.offsetF));
     ++bs.offsetF;
 }
 

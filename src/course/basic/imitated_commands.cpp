@@ -112,10 +112,10 @@ void BasicModule::listCommand() {
     const auto& listing = bs.listChoice == 1 ? bs.clockListing : bs.clock2Listing;
     for (const std::string& line : listing) {
         newPracticeLine();
-        cursorAt(c_.ed.inputRow, c_.ed.inputColumn, false);
+        c_.moveCursor(c_.ed.inputRow, c_.ed.inputColumn, false);
         printInArea(c_.ed.inputColumn, line);
     }
-    cursorAt(c_.ed.inputRow, c_.ed.inputColumn, false);
+    c_.moveCursor(c_.ed.inputRow, c_.ed.inputColumn, false);
     message(msgOk);
     bs.listChoice = 0;
 }
@@ -130,7 +130,7 @@ void BasicModule::llistCommand() {
         if (c_.pc.printer.send(line + "\r\n") != platform::PrinterStatus::ok) {
             // Not ready, out of paper, faulty or missing: the listing ends quietly.
             newPracticeLine();
-            cursorAt(c_.ed.inputRow, c_.ed.inputColumn, true);
+            c_.moveCursor(c_.ed.inputRow, c_.ed.inputColumn, true);
             bs.printerErrorArmed = false;
             return;
         }
@@ -246,7 +246,7 @@ void BasicModule::lineFortyCommand() {
         bs.feedbackShown = true;
         showExplanation(unitNotGoto20);
         newPracticeLine();
-        cursorAt(c_.ed.inputRow, c_.ed.inputColumn, true);
+        c_.moveCursor(c_.ed.inputRow, c_.ed.inputColumn, true);
     };
     nextParameter();
     lookUpBasicCommand();
@@ -271,11 +271,11 @@ std::string BasicModule::currentTime() const {
 
 void BasicModule::runWait() {
     c_.startTimer();
-    while (c_.st.elapsedSeconds < bs.demoWait && !actionPending()) {
+    while (c_.st.elapsedSeconds < bs.demoWait && !c_.actionPending()) {
         c_.updateTimer();
         c_.pollAction();
         if (bs.clockOnScreen) {
-            cursorAt(timeRow, timeColumn, false);
+            c_.moveCursor(timeRow, timeColumn, false);
             c_.pc.video.writeText(timeRow, timeColumn, currentTime());
         }
     }
@@ -285,7 +285,7 @@ void BasicModule::imitateClockRun() {
     // Each statement is explained first, then takes effect. A next-page key only hurries the
     // run on; any other action ends it at the next check.
     const auto check = [this] {
-        if (actionPending() && c_.st.pendingAction != action::nextPage) return false;
+        if (c_.actionPending() && c_.st.pendingAction != action::nextPage) return false;
         c_.st.pendingAction = action::none;
         return true;
     };
@@ -301,11 +301,11 @@ void BasicModule::imitateClockRun() {
 
     showExplanation(unitLocateStep);
     wait(2);
-    cursorAt(timeRow, timeColumn, true);
+    c_.moveCursor(timeRow, timeColumn, true);
     wait(5);
     if (!check()) return;
 
-    cursorAt(timeRow, timeColumn, false);
+    c_.moveCursor(timeRow, timeColumn, false);
     showExplanation(unitPrintStep);
     wait(2);
     c_.pc.video.writeText(timeRow, timeColumn, currentTime());
@@ -315,9 +315,9 @@ void BasicModule::imitateClockRun() {
     showExplanation(unitEndStep);
     c_.ed.inputRow = 21;
     c_.ed.inputColumn = 7;
-    cursorAt(21, 7, false);
+    c_.moveCursor(21, 7, false);
     c_.pc.video.writeText(21, 7, bs.basicMessages[0]);
-    while (!actionPending())
+    while (!c_.actionPending())
         c_.pollAction();
 }
 
@@ -331,34 +331,34 @@ void BasicModule::imitateEndlessRun() {
     // and a break ends those seconds at once.
     keyboard.writeBreakFlag(0);
     c_.startTimer();
-    while (c_.st.elapsedSeconds < 4 && !actionPending() && keyboard.readBreakFlag() == 0) {
+    while (c_.st.elapsedSeconds < 4 && !c_.actionPending() && keyboard.readBreakFlag() == 0) {
         c_.updateTimer();
         c_.pollAction();
-        cursorAt(timeRow, timeColumn, false);
+        c_.moveCursor(timeRow, timeColumn, false);
         c_.pc.video.writeText(timeRow, timeColumn, currentTime());
     }
-    if (actionPending()) {
+    if (c_.actionPending()) {
         bs.clockOnScreen = false;
         return;
     }
     if (bs.breakSeen == 0 && keyboard.readBreakFlag() == 0) showExplanation(unitEndlessRun);
-    while (bs.breakSeen == 0 && !actionPending()) {
+    while (bs.breakSeen == 0 && !c_.actionPending()) {
         bs.breakSeen = keyboard.readBreakFlag();
         if (bs.breakSeen != 0) keyboard.writeBreakFlag(0);
         c_.pollAction();
-        cursorAt(timeRow, timeColumn, false);
+        c_.moveCursor(timeRow, timeColumn, false);
         c_.pc.video.writeText(timeRow, timeColumn, currentTime());
     }
-    if (actionPending()) {
+    if (c_.actionPending()) {
         c_.ed.inputRow = 20;
         bs.clockOnScreen = false;
         return;
     }
     bs.breakSeen = 0;
     showExplanation(unitBreak);
-    cursorAt(21, 7, false);
+    c_.moveCursor(21, 7, false);
     c_.pc.video.writeText(21, 7, bs.basicMessages[6]);
-    cursorAt(22, 7, false);
+    c_.moveCursor(22, 7, false);
     c_.pc.video.writeText(22, 7, bs.basicMessages[7]);
     c_.ed.inputRow = 23;
     c_.ed.inputColumn = 7;

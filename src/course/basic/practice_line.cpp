@@ -38,18 +38,6 @@ constexpr char quote = '"';
 using basic_text::at;
 using basic_text::mid;
 
-void BasicModule::drawUnit(int16_t row, int16_t column, int16_t height, int16_t width, int16_t code,
-                           int16_t fore, int16_t back) {
-    c_.setWriterBlock(row, column, height, width, code, fore, back);
-    c_.drawUnitCall();
-}
-
-void BasicModule::textColours(int16_t fore, int16_t back) {
-    c_.colourFore = fore;
-    c_.colourBack = back;
-    c_.setColours();
-}
-
 void BasicModule::printInArea(int column, std::string_view text) {
     // The imitated screen ends at column 76; what lies past it stays unprinted.
     if (column > lastColumn) return;
@@ -59,26 +47,24 @@ void BasicModule::printInArea(int column, std::string_view text) {
 
 void BasicModule::runPracticeLine() {
     auto& ed = c_.ed;
-    textColours(7, 0);
-    c_.st.keyboardMode = 4;
-    c_.setKeyboardMode();
+    c_.setColours(7, 0);
+    c_.setKeyboardMode(components::mode::basicLine);
     ed.inputDone = false;
     ed.inputResult = " ";
     ed.inputBuffer = " ";
-    while (!ed.inputDone && !actionPending()) {
+    while (!ed.inputDone && !c_.actionPending()) {
         ed.inputKey.clear();
         readPracticeLine();
     }
-    c_.st.keyboardMode = 1;
-    c_.setKeyboardMode();
+    c_.setKeyboardMode(components::mode::normal);
     c_.flushKeyboard();
-    if (actionPending()) return;
+    if (c_.actionPending()) return;
     ed.inputResult = ed.inputBuffer;
     if (basic_text::onlyBlanks(ed.inputResult)) {
         unrecognisedLine();
         return;
     }
-    cursorAt(ed.inputRow, ed.inputColumn, false);
+    c_.moveCursor(ed.inputRow, ed.inputColumn, false);
     bs.continueScan = false;
     nextBasicWord();
     lookUpBasicCommand();
@@ -104,8 +90,8 @@ void BasicModule::readPracticeLine() {
     for (;;) {
         c_.pc.hintWakeOnInput();
         c_.pollAction();
-        if (actionPending()) return;
-        cursorAt(ed.inputRow, ed.inputColumn, true);
+        if (c_.actionPending()) return;
+        c_.moveCursor(ed.inputRow, ed.inputColumn, true);
         c_.pc.hintWakeOnInput();
         ed.inputKey = c_.pc.readKey();
         if (!ed.inputKey.empty()) break;
@@ -116,7 +102,7 @@ void BasicModule::readPracticeLine() {
     if (first == 13) {
         ed.inputDone = true;
         setInsertMode(false);
-        cursorAt(ed.inputRow, ed.inputColumn, false);
+        c_.moveCursor(ed.inputRow, ed.inputColumn, false);
         return;
     }
     if (ed.inputKey.size() == 2 || first == 8) {
@@ -128,13 +114,13 @@ void BasicModule::readPracticeLine() {
     const auto k = static_cast<std::size_t>(std::clamp<int>(
         ed.inputColumn - bs.leftColumn, 0, static_cast<int>(ed.inputBuffer.size())));
     std::string& buffer = ed.inputBuffer;
-    cursorAt(ed.inputRow, ed.inputColumn, false);
+    c_.moveCursor(ed.inputRow, ed.inputColumn, false);
     printInArea(ed.inputColumn, ed.inputKey);
     if (!bs.insertMode) {
         buffer =
             buffer.substr(0, k) + ed.inputKey + (k + 1 < buffer.size() ? buffer.substr(k + 1) : "");
         if (ed.inputColumn < lastColumn) ++ed.inputColumn;
-        cursorAt(ed.inputRow, ed.inputColumn, true);
+        c_.moveCursor(ed.inputRow, ed.inputColumn, true);
         return;
     }
     const std::string left = buffer.substr(0, k);
@@ -144,7 +130,7 @@ void BasicModule::readPracticeLine() {
         right.pop_back();
     buffer = left + ed.inputKey + right;
     printInArea(ed.inputColumn, right);
-    cursorAt(ed.inputRow, ed.inputColumn, true);
+    c_.moveCursor(ed.inputRow, ed.inputColumn, true);
 }
 
 void BasicModule::editingKey(uint8_t scanCode, bool backspace) {
@@ -154,7 +140,7 @@ void BasicModule::editingKey(uint8_t scanCode, bool backspace) {
         std::clamp<int>(ed.inputColumn - bs.leftColumn, 0, static_cast<int>(buffer.size())));
     if (!backspace && scanCode == scanIns) {
         setInsertMode(!bs.insertMode);
-        cursorAt(ed.inputRow, ed.inputColumn, true);
+        c_.moveCursor(ed.inputRow, ed.inputColumn, true);
         return;
     }
     if (!backspace && scanCode != scanLeft && scanCode != scanRight && scanCode != scanDel)
@@ -164,15 +150,15 @@ void BasicModule::editingKey(uint8_t scanCode, bool backspace) {
         if (ed.inputColumn <= firstColumn) {
             if (buffer.empty()) return;
             buffer.erase(0, 1);
-            cursorAt(ed.inputRow, firstColumn, false);
+            c_.moveCursor(ed.inputRow, firstColumn, false);
             printInArea(firstColumn, buffer + " ");
         } else {
             if (k > 0) buffer.erase(k - 1, 1);
             --ed.inputColumn;
-            cursorAt(ed.inputRow, ed.inputColumn, false);
+            c_.moveCursor(ed.inputRow, ed.inputColumn, false);
             printInArea(ed.inputColumn, (k > 0 ? buffer.substr(k - 1) : buffer.substr(k)) + " ");
         }
-        cursorAt(ed.inputRow, ed.inputColumn, true);
+        c_.moveCursor(ed.inputRow, ed.inputColumn, true);
         return;
     }
     switch (scanCode) {
@@ -188,13 +174,13 @@ void BasicModule::editingKey(uint8_t scanCode, bool backspace) {
     case scanDel:
         if (buffer.empty()) break;
         if (k < buffer.size()) buffer.erase(k, 1);
-        cursorAt(ed.inputRow, ed.inputColumn, false);
+        c_.moveCursor(ed.inputRow, ed.inputColumn, false);
         printInArea(ed.inputColumn, buffer.substr(k) + " ");
         break;
     default:
         break;
     }
-    cursorAt(ed.inputRow, ed.inputColumn, true);
+    c_.moveCursor(ed.inputRow, ed.inputColumn, true);
 }
 
 void BasicModule::nextBasicWord() {
@@ -246,34 +232,28 @@ void BasicModule::newPracticeLine() {
 void BasicModule::scrollPracticeArea() {
     // The freed row takes the background of word 7; the imitated screen is black, whatever
     // the call before left there.
-    drawUnit(practiceTop, firstColumn, practiceBottom - practiceTop,
-             static_cast<int16_t>(bs.rightLimit - bs.leftColumn),
-             components::ScreenWriter::codeScroll, 1, 0);
+    c_.drawBlock(practiceTop, firstColumn, practiceBottom - practiceTop,
+                 static_cast<int16_t>(bs.rightLimit - bs.leftColumn),
+                 components::ScreenWriter::codeScroll, 1, 0);
     c_.readUnit();
     c_.ed.inputRow = practiceBottom;
     c_.ed.inputColumn = firstColumn;
-    cursorAt(practiceBottom, firstColumn, true);
+    c_.moveCursor(practiceBottom, firstColumn, true);
 }
 
 void BasicModule::clearPracticeArea() {
-    drawUnit(practiceTop, firstColumn, practiceBottom - practiceTop + 1,
-             static_cast<int16_t>(bs.rightLimit - bs.leftColumn + 1),
-             components::ScreenWriter::codeBlank, 7, 0);
+    c_.drawBlock(practiceTop, firstColumn, practiceBottom - practiceTop + 1,
+                 static_cast<int16_t>(bs.rightLimit - bs.leftColumn + 1),
+                 components::ScreenWriter::codeBlank, 7, 0);
 }
 
 void BasicModule::clearLessonArea() {
-    drawUnit(1, 1, 12, 80, components::ScreenWriter::codeBlank, 7, c_.st.monoDisplay ? 0 : 1);
-}
-
-void BasicModule::showUnit(int16_t unit) {
-    c_.st.unitNumber = unit;
-    c_.readUnit();
-    c_.drawUnitCall();
+    c_.blankRows(1, 12, 7, c_.st.monoDisplay ? 0 : 1);
 }
 
 void BasicModule::showExplanation(int16_t unit) {
     clearLessonArea();
-    showUnit(unit);
+    c_.showUnit(unit);
 }
 
 void BasicModule::printBasicMessage(int16_t code) {
@@ -287,23 +267,23 @@ void BasicModule::printBasicMessage(int16_t code) {
         }
         print(bs.basicMessages[0]);
         newPracticeLine();
-        cursorAt(ed.inputRow, firstColumn, true);
+        c_.moveCursor(ed.inputRow, firstColumn, true);
     };
     switch (code) {
     case 1:
     case 5:
         newPracticeLine();
-        cursorAt(ed.inputRow, ed.inputColumn, false);
+        c_.moveCursor(ed.inputRow, ed.inputColumn, false);
         print(bs.basicMessages[static_cast<std::size_t>(code - 1)]);
         newPracticeLine();
-        cursorAt(ed.inputRow, firstColumn, true);
+        c_.moveCursor(ed.inputRow, firstColumn, true);
         return;
     case 2:
     case 3:
     case 4:
     case 6: {
         newPracticeLine();
-        cursorAt(ed.inputRow, ed.inputColumn, false);
+        c_.moveCursor(ed.inputRow, ed.inputColumn, false);
         if (code == 4) {
             // Fetched now: the unit's width says how much of its record is the message.
             c_.st.unitNumber = dosErrorText;
@@ -317,13 +297,13 @@ void BasicModule::printBasicMessage(int16_t code) {
             print(bs.basicMessages[static_cast<std::size_t>(code - 1)]);
         }
         newPracticeLine();
-        cursorAt(ed.inputRow, ed.inputColumn, false);
+        c_.moveCursor(ed.inputRow, ed.inputColumn, false);
         promptRule();
         return;
     }
     case 9:
         newPracticeLine();
-        cursorAt(ed.inputRow, ed.inputColumn, false);
+        c_.moveCursor(ed.inputRow, ed.inputColumn, false);
         promptRule();
         return;
     default:
@@ -335,7 +315,7 @@ void BasicModule::unrecognisedLine() {
     bs.feedbackShown = true;
     showExplanation(explanationUnrecognised);
     newPracticeLine();
-    cursorAt(c_.ed.inputRow, c_.ed.inputColumn, true);
+    c_.moveCursor(c_.ed.inputRow, c_.ed.inputColumn, true);
 }
 
 void BasicModule::drawFunctionKeyLine() {

@@ -7,14 +7,12 @@
 namespace pcp::course::dos {
 
 namespace {
-constexpr int16_t pictureB = 80, unitBEmpty = 95, unitFormatExplained = 77, unitFormatARefused = 78,
+constexpr int16_t unitBEmpty = 95, unitFormatExplained = 77, unitFormatARefused = 78,
                   unitFormatted = 99, unitFormatDone = 101;
 constexpr int16_t sweepUnits[] = {96, 97, 98};
 constexpr int sweepSteps = 23, sweepRows = 9;
 constexpr int16_t unitInvalidDate = 71, unitInvalidTime = 72;
 constexpr int16_t formatMessageColumn = 12;
-// The answer to DATE or TIME has room for ten characters: 24.12.1986.
-constexpr int16_t dialogAnswerRoom = 10;
 } // namespace
 
 void DosModule::runFormat() {
@@ -24,7 +22,7 @@ void DosModule::runFormat() {
         formatDialog();
     } else if (driveWord == "A:") {
         clearDosLessonArea();
-        showUnit(unitFormatARefused);
+        c_.showUnitAside(unitFormatARefused);
         s.errorShown = true;
     } else {
         invalidDriveAnswer();
@@ -38,8 +36,8 @@ void DosModule::formatDialog() {
     while (!s.answer.empty() && s.answer == message(33)) {
         clearDosLessonArea();
         showLessonUnit(pictureB);
-        if (drawDiskFiles('B', 54) == 0) showUnit(unitBEmpty);
-        showUnit(unitFormatExplained);
+        if (drawDiskFiles('B', 54) == 0) c_.showUnitAside(unitBEmpty);
+        c_.showUnitAside(unitFormatExplained);
         newDosLine();
         printDosText(message(16) + " " + driveWord);
         newDosLine();
@@ -53,7 +51,7 @@ void DosModule::formatDialog() {
         for (const int16_t unit : sweepUnits)
             sweepUnit(unit);
         s.disks.emptyDrive('B');
-        showUnit(unitFormatted);
+        c_.showUnitAside(unitFormatted);
         printAt(ed.inputRow, formatMessageColumn, message(19));
         newDosLine();
         printDosText(message(20));
@@ -67,12 +65,11 @@ void DosModule::formatDialog() {
     }
     if (c_.st.pendingAction != action::none) return;
     clearDosLessonArea();
-    showUnit(unitFormatDone);
+    c_.showUnitAside(unitFormatDone);
 }
 
 void DosModule::sweepUnit(int16_t unit) {
-    c_.st.unitNumber = unit;
-    c_.readUnit();
+    c_.readUnitAside(unit);
     auto& block = c_.writerBlock();
     for (int step = 0; step < sweepSteps; ++step) {
         for (int r = 0; r < sweepRows; ++r) {
@@ -80,21 +77,20 @@ void DosModule::sweepUnit(int16_t unit) {
             ++block[0];
         }
         tick37Hz();
-        c_.st.waitLength = 0.1f;
-        c_.waitSeconds();
+        c_.waitSeconds(0.1f);
         block[0] = static_cast<int16_t>(block[0] - sweepRows);
         ++block[1];
     }
 }
 
 void DosModule::runDateDialog() {
-    if (!askDate()) return;
+    if (!askClock(ClockDialog::date)) return;
     c_.moveCursor(1, 1, false);
     c_.st.pendingAction = action::nextPage;
 }
 
 void DosModule::runTimeDialog() {
-    if (askTime()) c_.st.pendingAction = action::nextPage;
+    if (askClock(ClockDialog::time)) c_.st.pendingAction = action::nextPage;
 }
 
 bool DosModule::readDialogAnswer() {
@@ -117,51 +113,38 @@ bool DosModule::readDialogAnswer() {
     return false;
 }
 
-bool DosModule::askDate() {
+bool DosModule::askClock(ClockDialog dialog) {
     auto& st = c_.st;
     auto& ed = c_.ed;
-    const platform::DateTime now = c_.pc.clock.now(c_.pc.nowUs());
+    const bool date = dialog == ClockDialog::date;
     newDosLine();
-    printDosText(message(32) + " " + shownDate(now, st.foreignEdition));
+    if (!date) resetDiskettes();
+    const platform::DateTime now = c_.pc.clock.now(c_.pc.nowUs());
+    printDosText(date ? message(32) + " " + shownDate(now, st.foreignEdition)
+                      : message(2) + " " + shownTime(now, st.foreignEdition));
     for (;;) {
         newDosLine();
-        printDosText(message(1));
-        if (!readDialogAnswer()) return false;
-        if (ed.inputResult.empty()) return true;
-        DosDate date;
-        if (parseDosDate(ed.inputResult, st.foreignEdition, date)) {
-            c_.pc.clock.setDate(c_.pc.nowUs(), date.year, date.month, date.day);
-            return true;
-        }
-        clearDosLessonArea();
-        newDosLine();
-        printDosText(message(6));
-        showLessonUnit(unitInvalidDate);
-    }
-}
-
-bool DosModule::askTime() {
-    auto& st = c_.st;
-    auto& ed = c_.ed;
-    newDosLine();
-    resetDiskettes();
-    const platform::DateTime now = c_.pc.clock.now(c_.pc.nowUs());
-    printDosText(message(2) + " " + shownTime(now, st.foreignEdition));
-    for (;;) {
-        newDosLine();
-        printDosText(message(3));
+        printDosText(message(date ? 1 : 3));
         if (!readDialogAnswer()) return false;
         // An empty line keeps the clock as it runs.
         if (ed.inputResult.empty()) return true;
-        DosTime time;
-        if (parseDosTime(ed.inputResult, time)) {
-            c_.pc.clock.setTime(c_.pc.nowUs(), time.hour, time.minute, time.second, 0);
-            return true;
+        if (date) {
+            DosDate answer;
+            if (parseDosDate(ed.inputResult, st.foreignEdition, answer)) {
+                c_.pc.clock.setDate(c_.pc.nowUs(), answer.year, answer.month, answer.day);
+                return true;
+            }
+        } else {
+            DosTime answer;
+            if (parseDosTime(ed.inputResult, answer)) {
+                c_.pc.clock.setTime(c_.pc.nowUs(), answer.hour, answer.minute, answer.second, 0);
+                return true;
+            }
         }
         clearDosLessonArea();
         newDosLine();
-        printDosText(message(7));
-        showLessonUnit(unitInvalidTime);
+        printDosText(message(date ? 6 : 7));
+        showLessonUnit(date ? unitInvalidDate : unitInvalidTime);
     }
 }
 

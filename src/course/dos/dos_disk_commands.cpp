@@ -8,15 +8,12 @@ namespace {
 using components::ScreenWriter;
 
 constexpr int16_t unitDirListed = 73, unitDirNothing = 74;
-constexpr int16_t pictureA = 79, pictureB = 80;
 constexpr int16_t transferFromA = 110, transferFromB = 111;
 constexpr int16_t unitNoSource = 112, unitSourceNotFound = 113, unitOntoItself = 114,
                   unitNoSpace = 115, sameDisketteB = 116, sameDisketteA = 117;
 constexpr int16_t diskcopyUnitsFirst = 118, diskcopyUnitsLast = 120, diskcopyAnother = 121,
                   diskcopyDone = 122, diskcopyWrongDrives = 123;
 
-constexpr int16_t filesColumnA = 6, filesColumnB = 54;
-constexpr int filesFirstRow = 15;
 constexpr int transferRow = 18, transferColumn = 37, transferWidth = 6;
 
 int16_t filesColumn(char drive) {
@@ -112,7 +109,6 @@ void DosModule::copyAnswer(int messageNumber, bool withCountLine, int16_t unit) 
 
 void DosModule::runCopy() {
     s.copiedCount = 0;
-    s.savedUnit = c_.st.unitNumber;
     nextWord();
     parseFileSpec();
     if (!isDrive(s.specDrive)) {
@@ -154,20 +150,15 @@ void DosModule::runCopy() {
         copyAnswer(25, true, unitOntoItself);
         return;
     }
-    if (s.dosCommandIndex == command::diskcopy) {
-        c_.st.unitNumber = s.savedUnit;
-        return;
-    }
+    if (s.dosCommandIndex == command::diskcopy) return;
     newDosLine();
     printDosText(countLine());
-    c_.st.unitNumber = transferFromA;
-    c_.readUnit();
+    c_.readUnitAside(transferFromA);
     auto& block = c_.writerBlock();
     block[4] = ScreenWriter::codeBlank;
     block[5] = 7;
     block[6] = 1;
     c_.drawUnitCall();
-    c_.st.unitNumber = s.savedUnit;
 }
 
 void DosModule::copyLoop() {
@@ -231,44 +222,34 @@ void DosModule::tick37Hz() {
     if (c_.st.soundSwitch == 0) c_.tone(37, 1);
 }
 
-void DosModule::slideRight(const std::string& text) {
-    for (int i = 12; i >= 1; --i) {
-        const std::size_t from = static_cast<std::size_t>(i - 1);
+void DosModule::slide(const std::string& text, Slide direction) {
+    // Sliding right, the name comes in at the window's left edge, its end first; sliding
+    // left, it goes out there, blanks following it in.
+    const bool right = direction == Slide::right;
+    const std::string shown = right ? text : text + std::string(transferWidth, ' ');
+    for (int step = 0; step < 12; ++step) {
+        const std::size_t from = static_cast<std::size_t>(right ? 11 - step : step);
         printAt(transferRow, transferColumn,
-                from < text.size() ? text.substr(from, transferWidth) : std::string());
-        c_.st.waitLength = 0.2f;
-        c_.waitSeconds();
-        tick37Hz();
-    }
-}
-
-void DosModule::slideLeft(const std::string& text) {
-    const std::string padded = text + std::string(transferWidth, ' ');
-    for (int i = 1; i <= 12; ++i) {
-        const std::size_t from = static_cast<std::size_t>(i - 1);
-        printAt(transferRow, transferColumn,
-                from < padded.size() ? padded.substr(from, transferWidth) : std::string());
-        c_.st.waitLength = 0.2f;
-        c_.waitSeconds();
+                from < shown.size() ? shown.substr(from, transferWidth) : std::string());
+        c_.waitSeconds(0.2f);
         tick37Hz();
     }
 }
 
 void DosModule::transferAnimation() {
     if (s.sourceDrive == 'A' && s.targetDrive == 'B') {
-        slideRight(s.targetName);
+        slide(s.targetName, Slide::right);
     } else if (s.sourceDrive == 'B' && s.targetDrive == 'A') {
-        slideLeft(s.targetName);
+        slide(s.targetName, Slide::left);
     } else if (s.sourceDrive == 'A') {
-        slideRight(s.sourceName);
-        slideLeft(s.targetName);
+        slide(s.sourceName, Slide::right);
+        slide(s.targetName, Slide::left);
     } else {
-        slideLeft(s.sourceName);
-        slideRight(s.targetName);
+        slide(s.sourceName, Slide::left);
+        slide(s.targetName, Slide::right);
     }
     printAt(transferRow, transferColumn, s.fileGlyphs);
-    c_.st.waitLength = 0.5f;
-    c_.waitSeconds();
+    c_.waitSeconds(0.5f);
     printAt(transferRow, transferColumn, std::string(transferWidth, ' '));
 }
 
@@ -306,7 +287,7 @@ void DosModule::runDiskcopy() {
         s.picturesShown = false;
         drawCopyPictures();
         s.disks.emptyDrive('B');
-        drawBlock(14, 53, 10, 25, ScreenWriter::codeBlank, 7, 0);
+        c_.drawBlock(14, 53, 10, 25, ScreenWriter::codeBlank, 7, 0);
         ed.inputResult = "A:*.* B:";
         s.parseIndex = 0;
         runCopy();

@@ -11,16 +11,11 @@
 
 #include "course/course.h"
 #include "course/dos/diskettes.h"
+#include "course/dos/dos_layout.h"
 #include "course/dos/dos_text.h"
 
 namespace pcp::course::dos {
 
-inline constexpr int messageCount = 38;
-inline constexpr int16_t windowLastRow = 8;
-inline constexpr int16_t windowTextColumn = 13;
-inline constexpr int16_t windowLastColumn = 55;
-inline constexpr int16_t promptInputColumn = 15;
-inline constexpr int16_t promptLastColumn = 52;
 // lastAction right after the module was entered.
 inline constexpr int16_t enteredModule = 10;
 
@@ -35,7 +30,6 @@ struct DosState {
     int16_t dosCommandIndex = 0;
     bool errorShown = false;
     int16_t lastAction = 0;
-    int16_t pageUnit = 0;
 
     Diskettes disks;
     std::string pmGlyphs;
@@ -44,7 +38,6 @@ struct DosState {
 
     // COPY
     int16_t copiedCount = 0;
-    int16_t savedUnit = 0;
     char sourceDrive = 'A';
     std::string sourcePattern;
     int16_t sourcePosition = 0;
@@ -61,6 +54,9 @@ struct DosState {
     std::string answer;
 };
 
+enum class ClockDialog { date, time };
+enum class Slide { right, left };
+
 namespace copyResult {
 inline constexpr int16_t goingOn = 0, noSpace = 1, ontoItself = 2;
 }
@@ -70,13 +66,26 @@ class DosModule final : public Module {
     explicit DosModule(Course& course) : c_(course) {}
     void entry() override;
 
-    // The routines are public so the module's tests can drive them one by one; nothing else
-    // in the course calls them.
-
-    // --- entry and pages (dos_pages.cpp)
+    // The seam the module's tests drive: setting up, one page, one typed command line, the
+    // diskettes' first contents, the DATE and TIME pages, the window's lines and messages.
     void setUpModule();
-    void loadDosMessages();
     void runPage();
+    // Runs the command line in inputResult, as the prompt does after Enter.
+    void runDosCommand();
+    void resetDiskettes();
+    // Pages 16 and 17: the dialog, then on to the next page once it is answered.
+    void runDateDialog();
+    void runTimeDialog();
+    void showDosPrompt();
+    void newDosLine();
+    void printDosText(const std::string& text);
+    const std::string& message(int k) const;
+
+    DosState s;
+
+  private:
+    // --- entry and pages (dos_pages.cpp)
+    void loadDosMessages();
     void plainPage();
     void textModePage();
     void clearSidePanels();
@@ -89,29 +98,20 @@ class DosModule final : public Module {
     void openPrompt();
 
     // --- window, prompt and command line (dos_prompt.cpp)
-    void newDosLine();
-    void printDosText(const std::string& text);
-    void showDosPrompt();
     void clearDosLessonArea();
     void showLessonUnit(int16_t unit);
-    void showUnit(int16_t unit);
     void enterInputMode();
     void leaveInputMode();
     void waitForKeyInWindow(int16_t column);
     void waitForAnswerInWindow(int16_t column);
     void runPromptPage();
-    void runDosCommand();
     void nextWord();
     void lookUpCommand();
     void invalidDriveAnswer();
     void driveChangeAnswer();
-    void drawBlock(int16_t row, int16_t column, int16_t height, int16_t width, int16_t code,
-                   int16_t fore, int16_t back);
     void printAt(int row, int column, const std::string& text);
-    const std::string& message(int k) const;
 
     // --- diskettes, DIR, COPY, DISKCOPY (dos_disk_commands.cpp)
-    void resetDiskettes();
     void parseFileSpec();
     void runDir();
     int drawDiskFiles(char drive, int16_t column);
@@ -120,8 +120,8 @@ class DosModule final : public Module {
     void copyLoop();
     void drawCopyPictures();
     void transferAnimation();
-    void slideRight(const std::string& text);
-    void slideLeft(const std::string& text);
+    // One slide of a file name through the transfer window between the pictures.
+    void slide(const std::string& text, Slide direction);
     void copyAnswer(int messageNumber, bool withCountLine, int16_t unit);
     std::string countLine() const;
     std::string targetNameFor(const std::string& sourceSlot) const;
@@ -130,19 +130,12 @@ class DosModule final : public Module {
     void runFormat();
     void formatDialog();
     void sweepUnit(int16_t unit);
-    // Pages 16 and 17: the dialog, then on to the next page once it is answered.
-    void runDateDialog();
-    void runTimeDialog();
-    // The dialogs themselves, also typed at the prompt: true when answered, false when a page
-    // key ended the question (which is then taken off the window).
-    bool askDate();
-    bool askTime();
+    // The DATE or TIME dialog itself, also typed at the prompt: true when answered, false
+    // when a page key ended the question (which is then taken off the window).
+    bool askClock(ClockDialog dialog);
     bool readDialogAnswer();
     void tick37Hz();
 
-    DosState s;
-
-  private:
     Course& c_;
 };
 

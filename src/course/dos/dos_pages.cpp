@@ -8,9 +8,6 @@ namespace {
 using components::ScreenWriter;
 
 constexpr int16_t leftUnit = 15; // what the animated pages show when they are left
-constexpr int16_t firstMessageRecord = 127, lastMessageRecord = 162;
-constexpr int16_t fileName1Record = 29, fileName2Record = 30;
-constexpr int16_t firstPromptUnit = 54;
 constexpr uint8_t delScanCode = 83;
 constexpr uint8_t ctrlAndAlt = components::keystate::ctrl | components::keystate::alt;
 } // namespace
@@ -112,14 +109,14 @@ void DosModule::runPage() {
     case 16:
         c_.setColours(7, 1, 1);
         c_.clearScreen();
-        c_.setColours(7, 0, c_.colourBorder);
+        c_.setColours(7, 0);
         c_.showPage();
         c_.ed.inputRow = 0;
         runDateDialog();
         return;
     case 17:
         clearDosLessonArea();
-        showUnit(53);
+        c_.showUnitAside(53);
         runTimeDialog();
         return;
     case 18:
@@ -151,14 +148,14 @@ void DosModule::textModePage() {
     c_.setColours(7, 1, 1);
     c_.clearScreen();
     for (const int16_t unit : {163, 164, 165})
-        showUnit(static_cast<int16_t>(unit));
+        c_.showUnitAside(static_cast<int16_t>(unit));
     c_.showPage();
     c_.waitForAction();
 }
 
 void DosModule::clearSidePanels() {
-    drawBlock(5, 43, 12, 37, ScreenWriter::codeBlank, 7, 1);
-    drawBlock(17, 1, 9, 80, ScreenWriter::codeBlank, 7, 1);
+    c_.drawBlock(5, 43, 12, 37, ScreenWriter::codeBlank, 7, 1);
+    c_.drawBlock(17, 1, 9, 80, ScreenWriter::codeBlank, 7, 1);
 }
 
 void DosModule::blinkUnits(int16_t first1, int16_t last1, int16_t first2, int16_t last2,
@@ -166,25 +163,22 @@ void DosModule::blinkUnits(int16_t first1, int16_t last1, int16_t first2, int16_
     auto& st = c_.st;
     while (st.pendingAction == action::none) {
         for (int16_t u = first1; u <= last1; ++u)
-            showUnit(u);
+            c_.showUnitAside(u);
         if (st.pendingAction == action::none) {
-            st.waitLength = seconds;
-            c_.waitSecondsOrAction();
+            c_.waitSecondsOrAction(seconds);
         }
         for (int16_t u = first2; u <= last2; ++u)
-            showUnit(u);
+            c_.showUnitAside(u);
         if (st.pendingAction == action::none) {
-            st.waitLength = seconds;
-            c_.waitSecondsOrAction();
+            c_.waitSecondsOrAction(seconds);
         }
     }
     if (st.pendingAction == action::nextPage || st.pendingAction == action::previousPage)
-        showUnit(leftUnit);
+        c_.showUnitAside(leftUnit);
 }
 
 void DosModule::drawShifted(int16_t unit, int16_t offset) {
-    c_.st.unitNumber = unit;
-    c_.readUnit();
+    c_.readUnitAside(unit);
     auto& block = c_.writerBlock();
     block[1] = static_cast<int16_t>(block[1] - offset);
     c_.drawUnitCall();
@@ -194,23 +188,21 @@ void DosModule::page7Cycle() {
     auto& st = c_.st;
     const auto step = [&](int16_t unit) {
         if (st.pendingAction != action::none) return;
-        showUnit(unit);
-        st.waitLength = 1.0f;
-        c_.waitSecondsOrAction();
+        c_.showUnitAside(unit);
+        c_.waitSecondsOrAction(1.0f);
     };
     while (st.pendingAction == action::none) {
         step(68);
         step(69);
         step(70);
-        showUnit(leftUnit);
+        c_.showUnitAside(leftUnit);
     }
 }
 
 void DosModule::page8Drift() {
     auto& st = c_.st;
     const auto wait = [&](float seconds) {
-        st.waitLength = seconds;
-        c_.waitSecondsOrAction();
+        c_.waitSecondsOrAction(seconds);
         return st.pendingAction != action::none;
     };
     int16_t offset = 1;
@@ -218,8 +210,8 @@ void DosModule::page8Drift() {
     // 62 and 67): they are drawn again over each moved row, so its wake never wipes them.
     const auto drift = [&](int16_t unit) {
         drawShifted(unit, offset);
-        showUnit(62);
-        showUnit(67);
+        c_.showUnitAside(62);
+        c_.showUnitAside(67);
     };
     // Part b of a step: units 23 and 24 move with a two-tone tick.
     const auto partB = [&] {
@@ -227,14 +219,13 @@ void DosModule::page8Drift() {
         drift(23);
         c_.readSoundSwitch();
         if (st.soundSwitch == 0) c_.tone(70, 1);
-        st.waitLength = 0.1f;
-        c_.waitSeconds();
+        c_.waitSeconds(0.1f);
         drift(24);
         ++offset;
     };
     clearSidePanels();
     for (const int16_t unit : {21, 22, 23, 24})
-        showUnit(static_cast<int16_t>(unit));
+        c_.showUnitAside(static_cast<int16_t>(unit));
     while (offset < 20 && st.pendingAction == action::none) {
         drift(22);
         c_.readSoundSwitch();
@@ -242,14 +233,14 @@ void DosModule::page8Drift() {
         wait(0.3f);
     }
     if (st.pendingAction != action::none) return;
-    showUnit(60);
+    c_.showUnitAside(60);
     if (wait(1.0f)) return;
     partB();
     if (wait(0.1f)) return;
-    showUnit(61);
+    c_.showUnitAside(61);
     if (wait(0.1f)) return;
     for (const int16_t unit : {62, 67, 25, 26})
-        showUnit(static_cast<int16_t>(unit));
+        c_.showUnitAside(static_cast<int16_t>(unit));
     blinkUnits(63, 63, 64, 64, 1.0f);
 }
 
@@ -257,19 +248,17 @@ void DosModule::page13Frames() {
     auto& st = c_.st;
     c_.clearScreen();
     c_.showPage();
-    showUnit(124);
+    c_.showUnitAside(124);
     while (st.pendingAction == action::none) {
         for (const int16_t unit : {104, 105, 106})
-            showUnit(static_cast<int16_t>(unit));
+            c_.showUnitAside(static_cast<int16_t>(unit));
         if (st.pendingAction == action::none) {
-            st.waitLength = 0.3f;
-            c_.waitSecondsOrAction();
+            c_.waitSecondsOrAction(0.3f);
         }
         for (const int16_t unit : {107, 108, 109})
-            showUnit(static_cast<int16_t>(unit));
+            c_.showUnitAside(static_cast<int16_t>(unit));
         if (st.pendingAction == action::none) {
-            st.waitLength = 0.3f;
-            c_.waitSecondsOrAction();
+            c_.waitSecondsOrAction(0.3f);
         }
     }
 }

@@ -14,23 +14,15 @@ bool isDriveName(const std::string& word) {
 
 // The window's scrolling rectangle: rows 1 to 8, columns 12 to 55 as the writer counts it.
 constexpr int16_t scrollRow = 1, scrollColumn = 12, scrollHeight = 7, scrollWidth = 43;
-constexpr int16_t lessonRow = 12, lessonHeight = 14;
 
 constexpr int16_t unitInvalidDrive = 75, unitNotInTable = 76, unitNotSimulated = 103,
                   unitDriveChange = 166;
-constexpr int16_t pictureA = 79, pictureB = 80, pictureAFiles = 125, pictureBFiles = 126;
 } // namespace
 
 const std::string& DosModule::message(int k) const {
     static const std::string none;
     if (k < 1 || k > messageCount) return none;
     return s.dosMessages[static_cast<std::size_t>(k - 1)];
-}
-
-void DosModule::drawBlock(int16_t row, int16_t column, int16_t height, int16_t width, int16_t code,
-                          int16_t fore, int16_t back) {
-    c_.setWriterBlock(row, column, height, width, code, fore, back);
-    c_.drawUnitCall();
 }
 
 void DosModule::printAt(int row, int column, const std::string& text) {
@@ -73,23 +65,17 @@ void DosModule::showDosPrompt() {
 }
 
 void DosModule::clearDosLessonArea() {
-    drawBlock(lessonRow, 1, lessonHeight, 80, ScreenWriter::codeBlank, 7, 1);
-}
-
-void DosModule::showUnit(int16_t unit) {
-    c_.st.unitNumber = unit;
-    c_.readUnit();
-    c_.drawUnitCall();
+    c_.drawBlock(lessonRow, 1, lessonHeight, 80, ScreenWriter::codeBlank, 7, 1);
 }
 
 void DosModule::showLessonUnit(int16_t unit) {
-    showUnit(unit);
-    if (unit == pictureA) showUnit(pictureAFiles);
-    if (unit == pictureB) showUnit(pictureBFiles);
+    c_.showUnitAside(unit);
+    if (unit == pictureA) c_.showUnitAside(pictureAFiles);
+    if (unit == pictureB) c_.showUnitAside(pictureBFiles);
 }
 
 void DosModule::enterInputMode() {
-    c_.setColours(7, 0, c_.colourBorder);
+    c_.setColours(7, 0);
     c_.comp.keyboard.writeMode(components::mode::menu);
 }
 
@@ -103,9 +89,8 @@ void DosModule::waitForKeyInWindow(int16_t column) {
     // Erasing keys must not reach back into the question before the answer.
     ed.inputStartColumn = column;
     // The Enter that ran the command is still the last key: it is not the key waited for.
-    ed.inputKey.clear();
     c_.flushKeyboard();
-    c_.readKeyStep();
+    c_.readKey();
     leaveInputMode();
 }
 
@@ -113,7 +98,6 @@ void DosModule::waitForAnswerInWindow(int16_t column) {
     auto& ed = c_.ed;
     ed.inputColumn = column;
     ed.inputStartColumn = column;
-    ed.inputKey.clear();
     c_.flushKeyboard();
     // Shift held for a capital letter, or a lock key, reaches the buffer as a key of its own;
     // it is no answer.
@@ -123,8 +107,7 @@ void DosModule::waitForAnswerInWindow(int16_t column) {
         return code == 42 || code == 54 || code == 58 || code == 69 || code == 70;
     };
     do {
-        ed.inputKey.clear();
-        c_.readKeyStep();
+        c_.readKey();
     } while (c_.st.pendingAction == action::none && notAnAnswer());
     leaveInputMode();
 }
@@ -181,10 +164,10 @@ void DosModule::runDosCommand() {
         return;
     // Typed at a prompt page, DATE and TIME leave the lesson on its page.
     case command::date:
-        askDate();
+        askClock(ClockDialog::date);
         return;
     case command::time:
-        askTime();
+        askClock(ClockDialog::time);
         return;
     case command::notInTable:
         if (isDriveName(s.commandWord)) {
@@ -209,8 +192,8 @@ void DosModule::runDosCommand() {
 void DosModule::runPromptPage() {
     auto& st = c_.st;
     auto& ed = c_.ed;
-    c_.setColours(7, 0, c_.colourBorder);
-    if (s.lastAction == enteredModule && st.currentPage == 23) {
+    c_.setColours(7, 0);
+    if (s.lastAction == enteredModule && st.currentPage == lastPromptPage) {
         // Back from the module after this one: the whole page, with a fresh window.
         c_.showPage();
         ed.inputRow = 0;
@@ -219,9 +202,10 @@ void DosModule::runPromptPage() {
         clearDosLessonArea();
         if (s.lastAction == action::nextPage) ++st.unitNumber;
         if (s.lastAction == action::previousPage) --st.unitNumber;
-        showUnit(st.unitNumber);
+        // The page's lesson unit is counted in unitNumber; what the commands show leaves
+        // it alone.
+        c_.showUnitAside(st.unitNumber);
     }
-    s.pageUnit = st.unitNumber;
     while (st.pendingAction == action::none) {
         c_.flushKeyboard();
         ed.inputStartColumn = promptInputColumn;
@@ -240,7 +224,6 @@ void DosModule::runPromptPage() {
     if (s.errorShown &&
         (st.pendingAction == action::nextPage || st.pendingAction == action::previousPage))
         st.pendingAction = action::none;
-    st.unitNumber = s.pageUnit;
     s.errorShown = false;
     leaveInputMode();
     c_.pc.video.setCursorVisible(false);

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "course/dos/dos_layout.h"
 #include "course/requirements.h"
 
 namespace pcp::course {
@@ -10,12 +11,7 @@ namespace pcp::course {
 namespace {
 using Kind = Requirement::Kind;
 using Unit = ModuleData::Unit;
-
-// Window lines run from column 13 to 55; the first line of message 19 starts at column 12.
-constexpr int windowWidth = 43;
-
-// The lesson area: rows 12 to 25, blanked before each lesson or answer unit.
-constexpr int lessonFirstRow = 12;
+using namespace dos;
 
 const Unit* findUnit(const ModuleData& data, int number) {
     const auto it = data.units.find(number);
@@ -34,11 +30,6 @@ std::string unitName(int number) {
     return "unit " + std::to_string(number);
 }
 
-// Message k of the prompt: records 127 to 162, then 29 and 30, one line their unit's width.
-int messageRecord(int k) {
-    return k <= 36 ? 126 + k : (k == 37 ? 29 : 30);
-}
-
 std::string messageText(const ModuleData& data, int k) {
     const Unit* unit = findUnit(data, messageRecord(k));
     const auto record = data.records.find(messageRecord(k));
@@ -47,7 +38,7 @@ std::string messageText(const ModuleData& data, int k) {
 }
 
 std::string messagesCheck(const ModuleData& data) {
-    for (int k = 1; k <= 38; ++k) {
+    for (int k = 1; k <= messageCount; ++k) {
         const int number = messageRecord(k);
         const Unit* unit = findUnit(data, number);
         if (!unit) return "message unit " + std::to_string(number) + " is missing";
@@ -63,7 +54,7 @@ std::string messagesCheck(const ModuleData& data) {
     }
     // Lengths in the window, with what the code prints around each message.
     // The DATE answer has room for ten characters after message 1, to the window's edge.
-    const std::pair<int, int> limits[] = {{1, windowWidth - 11},
+    const std::pair<int, int> limits[] = {{1, windowWidth - 1 - dialogAnswerRoom},
                                           {2, windowWidth - 9},
                                           {3, 34},
                                           {4, windowWidth},
@@ -79,7 +70,7 @@ std::string messagesCheck(const ModuleData& data) {
                                           {16, windowWidth - 3},
                                           {17, windowWidth},
                                           {18, windowWidth},
-                                          {19, windowWidth + 1},
+                                          {19, windowWidth + 1}, // from column 12
                                           {20, windowWidth},
                                           {21, windowWidth},
                                           {22, 38},
@@ -92,7 +83,7 @@ std::string messagesCheck(const ModuleData& data) {
                                           {29, windowWidth},
                                           {30, windowWidth},
                                           {31, 38},
-                                          {32, windowWidth - 11}};
+                                          {32, windowWidth - 1 - dialogAnswerRoom}};
     for (const auto& [k, most] : limits) {
         if (static_cast<int>(messageText(data, k).size()) > most)
             return "message " + std::to_string(k) + " (record " + std::to_string(messageRecord(k)) +
@@ -129,12 +120,14 @@ bool blankText(const std::string& text) {
 
 std::string picturesCheck(const ModuleData& data) {
     // The file columns of drawDiskFiles: 18 characters from row 15 every second row to 23.
-    const struct { int picture, files, column; } disks[] = {{79, 125, 6}, {80, 126, 54}};
+    const struct {
+        int picture, files, column;
+    } disks[] = {{pictureA, pictureAFiles, filesColumnA}, {pictureB, pictureBFiles, filesColumnB}};
     for (const auto& d : disks) {
         const Unit* picture = findUnit(data, d.picture);
         const Unit* files = findUnit(data, d.files);
         if (!picture || !files) return "the diskette pictures (units 79/125, 80/126) are missing";
-        const Unit column{15, d.column, 9, 18};
+        const Unit column{filesFirstRow, d.column, 9, 18};
         if (!inside(column, *files) || !blankText(unitText(data, d.files)) ||
             files->background != 0)
             return unitName(d.files) +
@@ -193,15 +186,18 @@ std::string animationCheck(const ModuleData& data) {
             return unitName(number) +
                    " must be one row, right of column 20, ending in a blank column";
     }
-    // The prompt pages count their lesson units from 54; page 23, drawn whole when the
-    // learner comes back, must end with its own unit 59.
-    for (int number = 54; number <= 59; ++number) {
+    // The prompt pages count their lesson units from 54 in unitNumber, which readUnit moves
+    // to a unit's link: the window's scroll reads the unit again, and page 23, drawn whole
+    // when the learner comes back, leaves unitNumber at its last unit, which must be its own
+    // lesson unit 59.
+    for (int number = firstPromptUnit; number <= lastPromptUnit; ++number) {
         const Unit* u = findUnit(data, number);
         if (!u || u->textLink > 0)
             return unitName(number) + " must be a lesson unit without a link";
     }
-    const auto page23 = data.pages.find(23);
-    if (page23 == data.pages.end() || page23->second.empty() || page23->second.back() != 59)
+    const auto page23 = data.pages.find(lastPromptPage);
+    if (page23 == data.pages.end() || page23->second.empty() ||
+        page23->second.back() != lastPromptUnit)
         return "page 23 must end with unit 59, the lesson unit of the last prompt page";
     return {};
 }
@@ -213,7 +209,7 @@ std::string lessonAreaCheck(const ModuleData& data) {
                                    119, 120, 121, 122, 123, 125, 126, 166};
     for (const int number : lessonUnits) {
         const Unit* u = findUnit(data, number);
-        if (u && u->row < lessonFirstRow)
+        if (u && u->row < lessonRow)
             return unitName(number) + " must lie in the lesson area, rows 12 to 25: it is shown"
                                       " there after the area is blanked";
     }

@@ -111,8 +111,7 @@ void EditingPractice::demoLineFeed() {
 void EditingPractice::finishDemo() {
     demo.demoTextLoaded = false;
     if (demo.demoRunning && c_.st.currentPage <= 3) {
-        c_.st.keyboardMode = 8;
-        c_.setKeyboardMode();
+        c_.setKeyboardMode(components::mode::editing);
     }
     demo.demoRunning = false;
     // Never below a line the learner may have typed on while the continuous demonstration ran.

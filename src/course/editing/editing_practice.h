@@ -17,48 +17,27 @@ class EditingPractice final : public Module {
     explicit EditingPractice(Course& course) : c_(course) {}
     void entry() override { runEditingPractice(); }
 
+    // The seam the module's tests drive: a page, the editor's keys, the demonstration's
+    // script and steps, the music and the animation.
     // --- pages and page loop
     void runEditingPractice();
-    void runPage();
     void practicePage();
 
     // --- the editor
     void handleKey();
     void trackShift();
-    void scrollWindow(int16_t top, bool up);
-    void lineDown();
-    void lineUp();
-    void clearWindow();
     void clearText();
     void drawIndicators();
-    void drawScrollIndicator();
-
-    // --- commands on F1 to F8
-    void runCommand(int16_t n);
-    void splitLine();
-    void joinLine();
-    void cutLine();
-    void pasteLine();
-    void printText();
 
     // --- typing demonstration
     void loadScript(int16_t unit);
     void demoPacing();
     void demoStep();
-    void finishDemo();
-    void answerSoundSwitchDuringDemo();
-    void toggleDemonstration();
 
     // --- music and animation
     void musicStep();
-    void playNextPhrase();
-    bool nextPhraseFits();
     void toggleMusic();
-    void soundSwitchChanged();
-    void stopAllSound();
     void animationStep();
-    void showFrame(int16_t i);
-    void toggleAnimation();
 
     EditorState editor;
     DemoState demo;
@@ -67,6 +46,16 @@ class EditingPractice final : public Module {
     int16_t pageKind = 0;
 
   private:
+    // pages
+    void runPage();
+    void setTextColours(int16_t fore, int16_t back);
+
+    // the editor
+    void scrollWindow(int16_t top, bool up);
+    void lineDown();
+    void lineUp();
+    void clearWindow();
+    void drawScrollIndicator();
     // Lines by number; a number outside 1..55 reaches a scratch blank line, never other memory.
     std::string& textLine(int n);
     char charAt(int n, int position);
@@ -91,12 +80,30 @@ class EditingPractice final : public Module {
     void keyClick();
     void marginBuzz();
     void refusalBeep();
-    void drawUnitNumber(int16_t unit);
-    void blankRows(int16_t row, int16_t height);
-    void setTextColours(int16_t fore, int16_t back);
+
+    // commands on F1 to F8
+    void runCommand(int16_t n);
+    void splitLine();
+    void joinLine();
+    void cutLine();
+    void pasteLine();
+    void printText();
+
+    // typing demonstration
+    void finishDemo();
+    void answerSoundSwitchDuringDemo();
+    void toggleDemonstration();
     void demoLineFeed();
     void takeUpContinuousText();
     void restartAtLineOne();
+
+    // music and animation
+    void playNextPhrase();
+    bool nextPhraseFits();
+    void soundSwitchChanged();
+    void stopAllSound();
+    void showFrame(int16_t i);
+    void toggleAnimation();
     void runAnimationPhases();
 
     Course& c_;

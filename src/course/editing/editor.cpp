@@ -122,9 +122,8 @@ void EditingPractice::wrapToLeftMargin() {
 }
 
 void EditingPractice::clearWindow() {
-    c_.setWriterBlock(windowTopRow, leftMargin - 1, windowRows, lineWidth + 1,
-                      components::ScreenWriter::codeBlank, 7, 0);
-    c_.callScreenWriter();
+    c_.drawBlock(windowTopRow, leftMargin - 1, windowRows, lineWidth + 1,
+                 components::ScreenWriter::codeBlank, 7, 0);
 }
 
 void EditingPractice::clearText() {
@@ -135,27 +134,21 @@ void EditingPractice::clearText() {
     editor.cutCount = 0;
 }
 
-void EditingPractice::drawUnitNumber(int16_t unit) {
-    c_.st.unitNumber = unit;
-    c_.readUnit();
-    c_.drawUnitCall();
-}
-
 void EditingPractice::drawIndicators() {
     const EditorState& e = editor;
     const int16_t caseUnit = (e.capsLock != e.shiftHeld) ? caseUnitUpper : caseUnitLower;
     const int16_t keypadUnit = (e.numLock != e.shiftHeld) ? keypadUnitDigits : keypadUnitMoves;
     if (!e.shiftHeld && !e.capsLock && e.numLock) {
-        drawUnitNumber(keypadUnit);
-        drawUnitNumber(caseUnit);
+        c_.showUnit(keypadUnit);
+        c_.showUnit(caseUnit);
     } else {
-        drawUnitNumber(caseUnit);
-        drawUnitNumber(keypadUnit);
+        c_.showUnit(caseUnit);
+        c_.showUnit(keypadUnit);
     }
 }
 
 void EditingPractice::drawScrollIndicator() {
-    drawUnitNumber(editor.scrollLock ? scrollUnitOn : scrollUnitOff);
+    c_.showUnit(editor.scrollLock ? scrollUnitOn : scrollUnitOff);
 }
 
 void EditingPractice::trackShift() {

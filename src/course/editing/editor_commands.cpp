@@ -16,8 +16,7 @@ bool allSpaces(const std::string& s) {
 } // namespace
 
 void EditingPractice::runCommand(int16_t n) {
-    c_.st.keyboardMode = 1;
-    c_.setKeyboardMode();
+    c_.setKeyboardMode(components::mode::normal);
     switch (n) {
     case 1:
         splitLine();
@@ -46,8 +45,7 @@ void EditingPractice::runCommand(int16_t n) {
     default:
         break;
     }
-    c_.st.keyboardMode = 8;
-    c_.setKeyboardMode();
+    c_.setKeyboardMode(components::mode::editing);
     showCursor();
 }
 

@@ -55,8 +55,7 @@ void EditingPractice::playNextPhrase() {
     else
         m.musicStamp = c_.secondsSinceMidnight(0);
     if (m.tuneStep > 6 || m.tuneStep < 0) m.tuneStep = 1;
-    c_.st.keyboardMode = 1;
-    c_.setKeyboardMode();
+    c_.setKeyboardMode(components::mode::normal);
     if (m.tuneStep % 2 == 1) {
         m.phraseA = static_cast<int16_t>(std::clamp<int>(m.phraseA, 1, marches::tuneA.size()));
         const marches::Phrase& phrase = marches::tuneA[static_cast<std::size_t>(m.phraseA - 1)];
@@ -80,8 +79,7 @@ void EditingPractice::playNextPhrase() {
             m.phraseB = 1;
         }
     }
-    c_.st.keyboardMode = 8;
-    c_.setKeyboardMode();
+    c_.setKeyboardMode(components::mode::editing);
 }
 
 void EditingPractice::toggleMusic() {
@@ -113,10 +111,7 @@ void EditingPractice::soundSwitchChanged() {
 void EditingPractice::showFrame(int16_t i) {
     animation.frameStamp = c_.secondsSinceMidnight(0);
     if (i < 1 || i > frameCount) return;
-    const int16_t kept = c_.st.currentPage;
-    c_.st.currentPage = animation.frameTable[static_cast<std::size_t>(i)];
-    c_.showPage();
-    c_.st.currentPage = kept;
+    c_.showOverlayPage(animation.frameTable[static_cast<std::size_t>(i)]);
 }
 
 void EditingPractice::animationStep() {

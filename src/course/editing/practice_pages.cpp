@@ -22,12 +22,6 @@ void EditingPractice::setTextColours(int16_t fore, int16_t back) {
     c_.setColours(fore, back, c_.st.monoDisplay ? 0 : 1);
 }
 
-void EditingPractice::blankRows(int16_t row, int16_t height) {
-    c_.setWriterBlock(row, 1, height, 80, components::ScreenWriter::codeBlank, 7,
-                      c_.st.monoDisplay ? 0 : 1);
-    c_.callScreenWriter();
-}
-
 void EditingPractice::runEditingPractice() {
     CourseState& st = c_.st;
     for (int i = 1; i <= frameCount; ++i)
@@ -70,8 +64,7 @@ void EditingPractice::runEditingPractice() {
         c_.runNavigation();
         st.pendingAction = action::none;
     }
-    st.keyboardMode = 1;
-    c_.setKeyboardMode();
+    c_.setKeyboardMode(components::mode::normal);
     c_.flushKeyboard();
 }
 
@@ -80,20 +73,18 @@ void EditingPractice::runPage() {
     const int16_t page = st.currentPage;
     if (page == 1) {
         c_.clearScreen();
-        drawUnitNumber(introductionUnit);
+        c_.showUnit(introductionUnit);
         c_.moveCursor(1, 1, false);
-        st.keyboardMode = 1;
-        c_.setKeyboardMode();
+        c_.setKeyboardMode(components::mode::normal);
         c_.waitForAction();
         return;
     }
     if (page == 2 || page == 3) {
-        st.keyboardMode = 1;
-        c_.setKeyboardMode();
-        blankRows(20, 1);
+        c_.setKeyboardMode(components::mode::normal);
+        c_.blankRows(20, 1, 7, st.monoDisplay ? 0 : 1);
         if (st.previousPage == 1) {
             c_.clearScreen();
-            drawUnitNumber(frameUnit);
+            c_.showUnit(frameUnit);
             c_.showPage();
             animation.animationOn = true;
             music.musicOn = false;
@@ -104,10 +95,8 @@ void EditingPractice::runPage() {
             // Back from the practice: its keys' help and indicators would stay beside a
             // demonstration that takes no keys, so the screen is built again as page 2 has it.
             c_.clearScreen();
-            drawUnitNumber(frameUnit);
-            st.currentPage = demoLayerPage;
-            c_.showPage();
-            st.currentPage = page;
+            c_.showUnit(frameUnit);
+            c_.showOverlayPage(demoLayerPage);
         }
         pageKind = 1;
         loadScript(static_cast<int16_t>(page + 5));
@@ -116,7 +105,7 @@ void EditingPractice::runPage() {
     }
     if (page >= 4 && page <= 16) {
         if (st.previousPage == commandsLayerPage) {
-            blankRows(21, 5);
+            c_.blankRows(21, 5, 7, st.monoDisplay ? 0 : 1);
             stopAllSound();
             music.musicOn = false;
             animation.animationOn = false;
@@ -124,8 +113,7 @@ void EditingPractice::runPage() {
         }
         if (st.previousPage == 3) {
             c_.showPage();
-            st.keyboardMode = 8;
-            c_.setKeyboardMode();
+            c_.setKeyboardMode(components::mode::editing);
         }
         pageKind = 2;
         loadScript(static_cast<int16_t>(page == 4 ? 9 : page + 8));
@@ -143,14 +131,11 @@ void EditingPractice::runPage() {
         }
         if (st.previousPage == 0) {
             c_.clearScreen();
-            drawUnitNumber(frameUnit);
-            for (const int16_t layer : {demoLayerPage, keysLayerPage, commandsLayerPage}) {
-                st.currentPage = layer;
-                c_.showPage();
-            }
+            c_.showUnit(frameUnit);
+            for (const int16_t layer : {demoLayerPage, keysLayerPage, commandsLayerPage})
+                c_.showOverlayPage(layer);
             st.currentPage = lastPage;
-            st.keyboardMode = 8;
-            c_.setKeyboardMode();
+            c_.setKeyboardMode(components::mode::editing);
         }
         if (st.currentPage == lastPage && st.previousPage == 31) {
             music.musicOn = false;
@@ -183,10 +168,9 @@ void EditingPractice::practicePage() {
     demo.demoTextLoaded = false;
     demo.pacingToggle = 0;
     if (pageKind == 1) {
-        st.keyboardMode = 1;
+        st.keyboardMode = components::mode::normal;
     } else {
-        st.keyboardMode = 8;
-        c_.setKeyboardMode();
+        c_.setKeyboardMode(components::mode::editing);
     }
     while (st.pendingAction == action::none) {
         // The continuous demonstration takes up its own text once the page's is done.

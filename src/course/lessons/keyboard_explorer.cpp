@@ -47,8 +47,7 @@ void KeyboardExplorerModule::entry() {
         c_.blinkOn();
     }
     c_.setColours(7, 1, 1);
-    c_.st.keyboardMode = 1;
-    c_.setKeyboardMode();
+    c_.setKeyboardMode(components::mode::normal);
     c_.st.previousPage = 0;
     c_.st.leavePageLoop = false;
     while (!c_.st.leavePageLoop) {
@@ -57,8 +56,7 @@ void KeyboardExplorerModule::entry() {
         // Leaving the practice by any page key gives the ordinary keys back, and going back
         // to page 13 leaves none of the practice's keys lit.
         if (page != practicePage && page != practiceIdlePage && c_.st.previousPage > 13) {
-            c_.st.keyboardMode = 1;
-            c_.setKeyboardMode();
+            c_.setKeyboardMode(components::mode::normal);
             if (page == 13) redrawUnit2();
         }
         pageRoutine();
@@ -68,8 +66,7 @@ void KeyboardExplorerModule::entry() {
     }
     // Leaving the practice must not leave the next module with every key turned into a key
     // number and navigation keys that need pressing twice.
-    c_.st.keyboardMode = 1;
-    c_.setKeyboardMode();
+    c_.setKeyboardMode(components::mode::normal);
 }
 
 void KeyboardExplorerModule::pageRoutine() {
@@ -122,10 +119,9 @@ void KeyboardExplorerModule::lessonPage() {
     switch (page) {
     case 3:
         highlight(keyboard::typewriterKeys[0]);
-        c_.st.waitLength = 0.04f;
-        c_.waitSeconds();
+        c_.waitSeconds(0.04f);
         highlight(keyboard::typewriterKeys[1]);
-        c_.waitSeconds();
+        c_.waitSeconds(0.04f);
         break;
     case 4:
         if (c_.st.foreignEdition) {
@@ -173,8 +169,8 @@ void KeyboardExplorerModule::lockDemonstration(int16_t lockKey, uint8_t stateBit
                                                int16_t textOff, int16_t indicatorOn,
                                                int16_t indicatorOff) {
     const bool on = (c_.pc.readKeyboardFlags() & stateBit) != 0;
-    showOverlay(on ? indicatorOn : indicatorOff);
-    showOverlay(on ? textOn : textOff);
+    c_.showOverlayPage(on ? indicatorOn : indicatorOff);
+    c_.showOverlayPage(on ? textOn : textOff);
     s_.keyCode = lockKey;
     paintFore_ = litForeground();
     paintBack_ = 0;
@@ -183,29 +179,25 @@ void KeyboardExplorerModule::lockDemonstration(int16_t lockKey, uint8_t stateBit
         clearLowerArea();
         c_.showPage();
     }
-    c_.st.keyboardMode = 2;
-    c_.setKeyboardMode();
+    c_.setKeyboardMode(components::mode::keyPractice);
     s_.keyCode = 0;
     do {
         readKeyCode();
     } while (s_.keyCode != lockKey && c_.st.pendingAction == action::none);
     if (c_.st.pendingAction != action::none) {
         redrawUnit2();
-        c_.st.keyboardMode = 1;
-        c_.setKeyboardMode();
-        showOverlay(indicatorOff);
+        c_.setKeyboardMode(components::mode::normal);
+        c_.showOverlayPage(indicatorOff);
         return;
     }
     paintFore_ = 0;
     paintBack_ = 7;
     paintKey();
-    c_.st.waitLength = 0.1f;
-    c_.waitSeconds();
+    c_.waitSeconds(0.1f);
 }
 
 void KeyboardExplorerModule::freePractice() {
-    c_.st.keyboardMode = 2;
-    c_.setKeyboardMode();
+    c_.setKeyboardMode(components::mode::keyPractice);
     if (c_.st.previousPage != c_.st.currentPage) {
         // Keys pressed on a page before the practice were ordinary keys, not key numbers:
         // read here they would light and describe another key (Enter's 13 is the = key) or
@@ -269,9 +261,8 @@ void KeyboardExplorerModule::paintKey() {
 }
 
 void KeyboardExplorerModule::paintRect(const KeyRect& rect) {
-    c_.setWriterBlock(rect.row, rect.column, rect.height, rect.width,
-                      components::ScreenWriter::codeRecolour, paintFore_, paintBack_);
-    c_.callScreenWriter();
+    c_.drawBlock(rect.row, rect.column, rect.height, rect.width,
+                 components::ScreenWriter::codeRecolour, paintFore_, paintBack_);
 }
 
 // Grey on black lights a key on the blue picture of a colour screen. A monochrome screen shows
@@ -287,25 +278,15 @@ void KeyboardExplorerModule::highlight(const KeyRect& rect) {
 }
 
 void KeyboardExplorerModule::clearLowerArea() {
-    c_.setWriterBlock(16, 1, 10, 80, components::ScreenWriter::codeBlank, 7, 1);
-    c_.callScreenWriter();
+    c_.blankRows(16, 10, 7, 1);
 }
 
 void KeyboardExplorerModule::blankDescription() {
-    showOverlay(pagesFor(s_.keyCount).emptyDescription);
+    c_.showOverlayPage(pagesFor(s_.keyCount).emptyDescription);
 }
 
 void KeyboardExplorerModule::redrawUnit2() {
-    c_.st.unitNumber = keyboard::pictureUnit;
-    c_.readUnit();
-    c_.drawUnitCall();
-}
-
-void KeyboardExplorerModule::showOverlay(int16_t page) {
-    const int16_t saved = c_.st.currentPage;
-    c_.st.currentPage = page;
-    c_.showPage();
-    c_.st.currentPage = saved;
+    c_.showUnit(keyboard::pictureUnit);
 }
 
 void KeyboardExplorerModule::paintKeyState() {
@@ -365,9 +346,9 @@ void KeyboardExplorerModule::paintKeyState() {
                       : key == numLockKey ? s_.numShown
                                           : s_.scrollShown;
         shown = !shown;
-        if (key == capsLockKey) showOverlay(shown ? pages.capsOn : pages.capsOff);
-        if (key == numLockKey) showOverlay(shown ? pages.numOn : pages.numOff);
-        if (key == scrollLockKey) showOverlay(shown ? pages.scrollOn : pages.scrollOff);
+        if (key == capsLockKey) c_.showOverlayPage(shown ? pages.capsOn : pages.capsOff);
+        if (key == numLockKey) c_.showOverlayPage(shown ? pages.numOn : pages.numOff);
+        if (key == scrollLockKey) c_.showOverlayPage(shown ? pages.scrollOn : pages.scrollOff);
         s_.lockDone = true;
     }
 }
@@ -411,9 +392,9 @@ void KeyboardExplorerModule::blinkKey() {
 
 void KeyboardExplorerModule::practiceAction() {
     const Pages pages = pagesFor(s_.keyCount);
-    showOverlay(pages.capsOff);
-    showOverlay(pages.numOff);
-    showOverlay(pages.scrollOff);
+    c_.showOverlayPage(pages.capsOff);
+    c_.showOverlayPage(pages.numOff);
+    c_.showOverlayPage(pages.scrollOff);
     if (c_.st.pendingAction == action::previousPage && c_.st.currentPage == practiceIdlePage)
         c_.st.currentPage = practicePage;
     if (c_.st.pendingAction == action::menu && c_.st.currentPage != practiceIdlePage)

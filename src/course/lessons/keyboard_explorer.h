@@ -58,7 +58,6 @@ class KeyboardExplorerModule final : public Module {
     void clearLowerArea();
     void blankDescription();
     void redrawUnit2();
-    void showOverlay(int16_t page);
     void paintKeyState();
     void showKey();
     void blinkKey();

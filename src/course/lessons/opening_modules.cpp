@@ -65,11 +65,10 @@ void OpeningModule::entry() {
 }
 
 void OpeningModule::timedPage() {
-    c_.st.waitLength = c_.st.currentPage == 1 ? 24.0f : 7.0f;
     c_.setColours(7, 1, 1);
     c_.clearScreen();
     c_.showPage();
-    c_.waitSecondsOrAction();
+    c_.waitSecondsOrAction(c_.st.currentPage == 1 ? 24.0f : 7.0f);
     if (c_.st.pendingAction == action::none) c_.autoAdvance();
 }
 
@@ -83,21 +82,19 @@ void UsingTheCourseModule::entry() {
 }
 
 void UsingTheCourseModule::timedFirstPage() {
-    c_.st.waitLength = 14.0f;
     c_.setTextMode();
     c_.setColours(7, 1, 1);
     c_.clearScreen();
     c_.showPage();
-    c_.waitSecondsOrAction();
+    c_.waitSecondsOrAction(14.0f);
     if (c_.st.pendingAction == action::none) c_.autoAdvance();
 }
 
 void UsingTheCourseModule::drawRectangles(std::span<const Flash> rectangles, int16_t fore,
                                           int16_t back) {
     for (const Flash& r : rectangles) {
-        c_.setWriterBlock(r.row, r.column, r.height, r.width,
-                          components::ScreenWriter::codeRecolour, fore, back);
-        c_.callScreenWriter();
+        c_.drawBlock(r.row, r.column, r.height, r.width, components::ScreenWriter::codeRecolour,
+                     fore, back);
     }
 }
 
@@ -105,13 +102,12 @@ void UsingTheCourseModule::flashingPage() {
     const std::vector<Flash> rectangles = flashesOfPage(c_.st.currentPage);
     c_.clearScreen();
     c_.showPage();
-    c_.st.waitLength = 0.5f;
     c_.pollAction();
     while (c_.st.pendingAction == action::none) {
         drawRectangles(rectangles, 7, 0);
-        c_.waitSecondsOrAction();
+        c_.waitSecondsOrAction(0.5f);
         drawRectangles(rectangles, 0, 7);
-        c_.waitSecondsOrAction();
+        c_.waitSecondsOrAction(0.5f);
     }
 }
 

@@ -73,7 +73,7 @@ void PrinterLessonModule::demonstrationPage() {
             c_.showPage();
             c_.pc.video.writeText(25, column, s_.headText);
             clickSound();
-            wait(0.01f);
+            c_.waitSeconds(0.01f);
         }
         c_.showPage();
         if (page != lastDemoPage) feedPaper();
@@ -84,7 +84,7 @@ void PrinterLessonModule::demonstrationPage() {
     c_.st.currentPage = 2;
     s_.paperStarted = false;
     // An action given during the demonstration is carried out once it has finished.
-    if (!actionPending()) c_.waitForAction();
+    if (!c_.actionPending()) c_.waitForAction();
 }
 
 void PrinterLessonModule::closingAnimation() {
@@ -99,7 +99,7 @@ void PrinterLessonModule::closingAnimation() {
                 s_.direction == 1 ? firstClosingFrame : static_cast<int16_t>(firstClosingFrame + 1);
         }
         showFrame(frame);
-        wait(0.2f);
+        c_.waitSeconds(0.2f);
         switchDirection();
     }
 }
@@ -118,10 +118,10 @@ void PrinterLessonModule::lessonPage() {
     s_.paperStarted = true;
     startPaper();
 
-    const auto going = [this] { return !actionPending() && s_.printedCount < pageSteps; };
+    const auto going = [this] { return !c_.actionPending() && s_.printedCount < pageSteps; };
     while (going()) {
         advanceFrame();
-        if (!actionPending()) endLineFrame();
+        if (!c_.actionPending()) endLineFrame();
         if (going()) {
             headFrame();
             printNextLine();
@@ -134,11 +134,11 @@ void PrinterLessonModule::lessonPage() {
         }
         if (going()) feedPaper();
     }
-    if (actionPending() && s_.printedCount < pageSteps) runOutPaper();
-    if (!actionPending() && s_.printedCount == pageSteps) endLineFrame();
-    if (s_.returnPage == lastLessonPage && !actionPending()) screenPrint();
+    if (c_.actionPending() && s_.printedCount < pageSteps) runOutPaper();
+    if (!c_.actionPending() && s_.printedCount == pageSteps) endLineFrame();
+    if (s_.returnPage == lastLessonPage && !c_.actionPending()) screenPrint();
     // An action that stopped the printing is carried out once the paper has run out.
-    if (!actionPending()) c_.waitForAction();
+    if (!c_.actionPending()) c_.waitForAction();
     c_.st.currentPage = s_.returnPage;
 }
 
@@ -155,7 +155,7 @@ void PrinterLessonModule::runOutPaper() {
         advanceFrame();
         feedPaper();
     }
-    if (actionPending() && s_.printedCount < pageSteps && s_.fedLast) {
+    if (c_.actionPending() && s_.printedCount < pageSteps && s_.fedLast) {
         advanceFrame();
         feedPaper();
         advanceFrame();
@@ -171,19 +171,12 @@ void PrinterLessonModule::clickSound() {
     c_.tone(c_.st.soundSwitch == 0 ? 37 : 32767, 0.5);
 }
 
-void PrinterLessonModule::showOverlay(int16_t page) {
-    const int16_t saved = c_.st.currentPage;
-    c_.st.currentPage = page;
-    c_.showPage();
-    c_.st.currentPage = saved;
-}
-
 void PrinterLessonModule::showFrame(int16_t frame) {
     // The frames may use bright backgrounds.
     c_.blinkOff();
-    showOverlay(frame);
+    c_.showOverlayPage(frame);
     // An action already taken is kept, so that the printing stops and then carries it out.
-    if (!actionPending()) c_.pollAction();
+    if (!c_.actionPending()) c_.pollAction();
     clickSound();
 }
 
@@ -204,7 +197,7 @@ void PrinterLessonModule::feedPaper() {
 }
 
 void PrinterLessonModule::startPaper() {
-    showOverlay(paperStartPage);
+    c_.showOverlayPage(paperStartPage);
     ++s_.printedCount;
     feedPaper();
 }
@@ -221,16 +214,11 @@ void PrinterLessonModule::endLineFrame() {
     const int16_t frame = s_.direction == 1 ? endLineFrameForward : endLineFrameBackward;
     c_.blinkOff();
     showFrame(frame);
-    wait(0.1f);
+    c_.waitSeconds(0.1f);
 }
 
 void PrinterLessonModule::headFrame() {
     showFrame(s_.direction == 1 ? headFrameForward : headFrameBackward);
-}
-
-void PrinterLessonModule::wait(float seconds) {
-    c_.st.waitLength = seconds;
-    c_.waitSeconds();
 }
 
 void PrinterLessonModule::printNextLine() {
@@ -240,7 +228,7 @@ void PrinterLessonModule::printNextLine() {
         s_.lineIndex = 1;
         return;
     }
-    if (actionPending() || !s_.moreLines) return;
+    if (c_.actionPending() || !s_.moreLines) return;
     const int16_t entry =
         s_.lineIndex > lineListEntries ? int16_t{0} : c_.st.pageTable(s_.linePage, s_.lineIndex);
     if (entry <= 0) {
@@ -260,7 +248,7 @@ void PrinterLessonModule::printNextLine() {
         printBackward(record);
     c_.comp.textReader.block[0] = 0;
     switchDirection();
-    if (actionPending()) {
+    if (c_.actionPending()) {
         s_.fedLast = true;
         feedPaper();
     }
@@ -275,7 +263,7 @@ void PrinterLessonModule::printForward(const std::string& record) {
         s_.headColumn = static_cast<int16_t>(s_.headColumn + 5);
         video.writeText(25, printColumn, s_.lineText);
         c_.pollAction();
-        if (actionPending()) return;
+        if (c_.actionPending()) return;
     }
 }
 
@@ -289,7 +277,7 @@ void PrinterLessonModule::printBackward(const std::string& record) {
         s_.headColumn = static_cast<int16_t>(s_.headColumn - 5);
         video.writeText(25, s_.headColumn, s_.headText);
         c_.pollAction();
-        if (actionPending()) {
+        if (c_.actionPending()) {
             video.writeText(25, s_.headColumn, "     ");
             return;
         }
@@ -304,14 +292,14 @@ void PrinterLessonModule::headTravel() {
     for (int step = 0; step < 7; ++step) {
         const int column = forward ? 6 + 10 * step : 71 - 10 * step;
         video.writeText(25, column, s_.headText);
-        wait(0.04f);
+        c_.waitSeconds(0.04f);
         video.writeText(25, column, "     ");
         clickSound();
         c_.pollAction();
-        if (actionPending()) break;
+        if (c_.actionPending()) break;
     }
     switchDirection();
-    if (actionPending()) {
+    if (c_.actionPending()) {
         s_.fedLast = true;
         feedPaper();
     }
@@ -327,9 +315,9 @@ void PrinterLessonModule::screenPrint() {
         do {
             c_.pollAction();
             request = keyboard.readPrintRequest();
-        } while (request == 0 && !actionPending());
+        } while (request == 0 && !c_.actionPending());
         keyboard.writeMode(savedMode);
-        if (actionPending()) return;
+        if (c_.actionPending()) return;
         // A printer that is not ready ends this print; the learner may put it right and ask
         // again.
         if (!printScreenRows()) continue;
@@ -337,8 +325,9 @@ void PrinterLessonModule::screenPrint() {
         // page key, a print that turns out lost is not done, and the learner may ask again.
         do {
             c_.pollAction();
-        } while (!actionPending() && c_.pc.printer.printoutStatus() == platform::PrinterStatus::ok);
-        if (actionPending()) return;
+        } while (!c_.actionPending() &&
+                 c_.pc.printer.printoutStatus() == platform::PrinterStatus::ok);
+        if (c_.actionPending()) return;
     }
 }
 

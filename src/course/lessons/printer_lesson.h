@@ -72,11 +72,8 @@ class PrinterLessonModule final : public Module {
     void screenPrint();
     bool printScreenRows();
     void switchDirection() { s_.direction = s_.direction == 1 ? 2 : 1; }
-    void showOverlay(int16_t page);
     void scrollArea(int16_t row, int16_t column, int16_t height, int16_t width);
-    void wait(float seconds);
     void setPaperColours();
-    bool actionPending() const { return c_.st.pendingAction != action::none; }
 
     Course& c_;
     PrinterLessonState s_;

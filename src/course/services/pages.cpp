@@ -64,6 +64,31 @@ void Course::showPage() {
     }
 }
 
+void Course::showUnit(int16_t unit) {
+    st.unitNumber = unit;
+    readUnit();
+    drawUnitCall();
+}
+
+void Course::readUnitAside(int16_t unit) {
+    const int16_t kept = st.unitNumber;
+    st.unitNumber = unit;
+    readUnit();
+    st.unitNumber = kept;
+}
+
+void Course::showUnitAside(int16_t unit) {
+    readUnitAside(unit);
+    drawUnitCall();
+}
+
+void Course::showOverlayPage(int16_t page) {
+    const int16_t kept = st.currentPage;
+    st.currentPage = page;
+    showPage();
+    st.currentPage = kept;
+}
+
 void Course::readUnit() {
     const UnitRecord unit = st.unitTable(st.unitNumber);
     st.unitRow = unit.row;
@@ -111,8 +136,7 @@ void Course::fatalStop() {
         throw platform::CourseDataFailure();
     }
     clearScreen();
-    st.keyboardMode = 6;
-    setKeyboardMode();
+    setKeyboardMode(components::mode::pageWait);
     for (int i = 1; i <= st.messageLineCount; ++i)
         pc.video.writeText(i, 1, st.messageLines[i - 1]);
     // The course takes no further input; the host may still end the program.

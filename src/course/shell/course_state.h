@@ -7,6 +7,8 @@
 #include <string>
 #include <type_traits>
 
+#include "components/keyboard_handler.h"
+
 namespace pcp::course {
 
 struct UnitRecord {
@@ -37,14 +39,10 @@ struct CourseState {
     int16_t pendingAction = 0;
     bool keepTables = false;
     bool leavePageLoop = false;
-    int16_t keyboardMode = 1;
-    const int16_t moduleLimit = 9;
-    const int16_t firstModule = 1;
-    // Where the resident routines were found; the built-in components answer at fixed places.
-    uint16_t kbdHandlerSegment = 0;
-    uint16_t kbdHandlerOffset = 0;
-    uint16_t loaderSegment = 0;
-    uint16_t loaderOffset = 0;
+    int16_t keyboardMode = components::mode::normal;
+    // The start screens' number, one past the last module; the first module.
+    static constexpr int16_t moduleLimit = 9;
+    static constexpr int16_t firstModule = 1;
     bool monoDisplay = false;
     bool foreignEdition = false;
     int16_t soundSwitch = 0;

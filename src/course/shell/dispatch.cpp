@@ -142,13 +142,11 @@ void Course::runMenu() {
 }
 
 void Course::runClosingPage() {
-    st.keyboardMode = 6;
-    setKeyboardMode();
+    setKeyboardMode(components::mode::pageWait);
     clearScreen();
     showPage();
     waitForAction();
-    st.keyboardMode = 1;
-    setKeyboardMode();
+    setKeyboardMode(components::mode::normal);
 }
 
 } // namespace pcp::course

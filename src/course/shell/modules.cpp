@@ -29,36 +29,17 @@ class ClosingModule final : public Module {
     Course& c_;
 };
 
-// A module whose own page routines are not there yet: each page is drawn on the screen
-// colours and waits for a navigation key.
-class GenericModule final : public Module {
-  public:
-    explicit GenericModule(Course& course) : c_(course) {}
-    void entry() override {
-        c_.runPageLoop([this] {
-            c_.setColours(7, 1, 1);
-            c_.clearScreen();
-            c_.showPage();
-            c_.waitForAction();
-        });
-    }
-
-  private:
-    Course& c_;
-};
-
 } // namespace
 
 std::array<std::unique_ptr<Module>, moduleCount> makeModules(Course& course) {
     std::array<std::unique_ptr<Module>, moduleCount> modules;
     modules[0] = std::make_unique<OpeningModule>(course);
     modules[1] = std::make_unique<UsingTheCourseModule>(course);
-    for (int m = 3; m <= 7; ++m) modules[m - 1] = std::make_unique<GenericModule>(course);
-    modules[5] = std::make_unique<dos::DosModule>(course);
-    modules[6] = std::make_unique<BasicModule>(course);
-    modules[4] = std::make_unique<EditingPractice>(course);
     modules[2] = std::make_unique<KeyboardExplorerModule>(course);
     modules[3] = std::make_unique<PrinterLessonModule>(course);
+    modules[4] = std::make_unique<EditingPractice>(course);
+    modules[5] = std::make_unique<dos::DosModule>(course);
+    modules[6] = std::make_unique<BasicModule>(course);
     modules[7] = std::make_unique<ClosingModule>(course);
     return modules;
 }

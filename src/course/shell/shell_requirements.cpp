@@ -4,16 +4,13 @@
 #include <string>
 
 #include "course/requirements.h"
+#include "course/shell/course_tables.h"
 #include "course/shell/edition.h"
 
 namespace pcp::course {
 
 namespace {
 using Kind = Requirement::Kind;
-
-constexpr int menuPageOf[] = {3, 9, 115, 46, 39, 44, 19, 2};
-// The foreign edition's keyboard lesson has a key more, so its menu comes a page later.
-constexpr int foreignMenuPageOf3 = 116;
 
 std::string titleBlockCheck(const ModuleData& data) {
     // The title scrolls as one block of one-row units on consecutive rows, starting with the
@@ -71,8 +68,8 @@ std::string menuItemsCheck(const ModuleData& data) {
     // The bar is recoloured over rows 6 to 12 from column 5, 50 wide: each item row needs
     // text under the bar.
     if (data.module < 1 || data.module > 8) return {};
-    const int menuPage =
-        data.module == 3 && data.foreignEdition ? foreignMenuPageOf3 : menuPageOf[data.module - 1];
+    const int menuPage = data.module == 3 && data.foreignEdition ? foreignKeyboardMenuPage
+                                                                 : menuPages.at(data.module - 1);
     const auto page = data.pages.find(menuPage);
     if (page == data.pages.end()) return "the course menu page is missing";
     for (int row = 6; row <= 12; ++row) {
@@ -105,7 +102,7 @@ constexpr RequirementCheck startChecks[] = {titleBlockCheck, editionMarkerCheck}
 constexpr Requirement opening[] = {
     {Kind::page, 1, 0, 0, 0, 0, 1, 0, 0, "first timed page"},
     {Kind::page, 2, 0, 0, 0, 0, 1, 0, 0, "second timed page"},
-    {Kind::page, 3, 0, 0, 0, 0, 1, 0, 0, "the course menu"},
+    {Kind::page, menuPages[0], 0, 0, 0, 0, 1, 0, 0, "the course menu"},
 };
 constexpr Requirement usingTheCourse[] = {
     {Kind::page, 1, 0, 0, 0, 0, 1, 0, 0, "timed page"},
@@ -116,25 +113,16 @@ constexpr Requirement usingTheCourse[] = {
     {Kind::page, 6, 0, 0, 0, 0, 1, 0, 0, "Ctrl with PgUp"},
     {Kind::page, 7, 0, 0, 0, 0, 1, 0, 0, "Ctrl and PgDn"},
     {Kind::page, 8, 0, 0, 0, 0, 1, 0, 0, "Esc"},
-    {Kind::page, 9, 0, 0, 0, 0, 1, 0, 0, "the course menu"},
+    {Kind::page, menuPages[1], 0, 0, 0, 0, 1, 0, 0, "the course menu"},
 };
 constexpr Requirement closing[] = {
     {Kind::page, 1, 0, 0, 0, 0, 1, 0, 0, "the closing page"},
-    {Kind::page, 2, 0, 0, 0, 0, 1, 0, 0, "the course menu"},
+    {Kind::page, menuPages[7], 0, 0, 0, 0, 1, 0, 0, "the course menu"},
 };
-constexpr Requirement menuOf3[] = {{Kind::page, 1, 0, 0, 0, 0, 1, 0, 0, "first page"},
-                                   {Kind::page, 115, 0, 0, 0, 0, 1, 0, 0, "the course menu"}};
-constexpr Requirement foreignMenuOf3[] = {
-    {Kind::page, 1, 0, 0, 0, 0, 1, 0, 0, "first page"},
-    {Kind::page, foreignMenuPageOf3, 0, 0, 0, 0, 1, 0, 0, "the course menu"}};
-constexpr Requirement menuOf4[] = {{Kind::page, 1, 0, 0, 0, 0, 1, 0, 0, "first page"},
-                                   {Kind::page, 46, 0, 0, 0, 0, 1, 0, 0, "the course menu"}};
-constexpr Requirement menuOf5[] = {{Kind::page, 1, 0, 0, 0, 0, 1, 0, 0, "first page"},
-                                   {Kind::page, 39, 0, 0, 0, 0, 1, 0, 0, "the course menu"}};
-constexpr Requirement menuOf6[] = {{Kind::page, 1, 0, 0, 0, 0, 1, 0, 0, "first page"},
-                                   {Kind::page, 44, 0, 0, 0, 0, 1, 0, 0, "the course menu"}};
-constexpr Requirement menuOf7[] = {{Kind::page, 1, 0, 0, 0, 0, 1, 0, 0, "first page"},
-                                   {Kind::page, 19, 0, 0, 0, 0, 1, 0, 0, "the course menu"}};
+// Modules 3 to 7: their first page and the course menu.
+template <int MenuPage>
+constexpr Requirement menuOf[] = {{Kind::page, 1, 0, 0, 0, 0, 1, 0, 0, "first page"},
+                                  {Kind::page, MenuPage, 0, 0, 0, 0, 1, 0, 0, "the course menu"}};
 constexpr RequirementCheck menuChecks[] = {menuItemsCheck};
 } // namespace
 
@@ -145,17 +133,21 @@ std::optional<bool> foreignEditionOf(const ModuleData& startScreens) {
 }
 
 ModuleRequirements shellRequirements(int module, bool foreignEdition) {
-    static_assert(sizeof(menuPageOf) / sizeof(menuPageOf[0]) == 8);
     switch (module) {
     case 9: return {9, startScreens, startChecks};
     case 1: return {1, opening, menuChecks};
     case 2: return {2, usingTheCourse, menuChecks};
-    case 3: return foreignEdition ? ModuleRequirements{3, foreignMenuOf3, menuChecks}
-                                  : ModuleRequirements{3, menuOf3, menuChecks};
-    case 4: return {4, menuOf4, menuChecks};
-    case 5: return {5, menuOf5, menuChecks};
-    case 6: return {6, menuOf6, menuChecks};
-    case 7: return {7, menuOf7, menuChecks};
+    case 3:
+        return foreignEdition ? ModuleRequirements{3, menuOf<foreignKeyboardMenuPage>, menuChecks}
+                              : ModuleRequirements{3, menuOf<menuPages[2]>, menuChecks};
+    case 4:
+        return {4, menuOf<menuPages[3]>, menuChecks};
+    case 5:
+        return {5, menuOf<menuPages[4]>, menuChecks};
+    case 6:
+        return {6, menuOf<menuPages[5]>, menuChecks};
+    case 7:
+        return {7, menuOf<menuPages[6]>, menuChecks};
     case 8: return {8, closing, menuChecks};
     default: return {module, {}, {}};
     }

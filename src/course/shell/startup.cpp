@@ -5,17 +5,12 @@
 #include <string>
 
 #include "course/course.h"
+#include "course/shell/course_tables.h"
 #include "course/shell/edition.h"
 
 namespace pcp::course {
 
 namespace {
-// The pages of each module's own table that hold the course menu screen.
-constexpr std::array<int16_t, moduleCount> menuPageData = {3, 9, 115, 46, 39, 44, 19, 2};
-constexpr std::array<int16_t, moduleCount> pageCountData = {2, 8, 15, 9, 32, 23, 14, 1};
-// The built-in resident routines answer at these far addresses.
-constexpr uint16_t handlerSegment = 0xF000, handlerOffset = 0xE987;
-constexpr uint16_t loaderSegment = 0xC800, loaderOffset = 0x0010;
 // Units 1 to 17 of the start screens' table make the scrolling title.
 constexpr int titleUnits = 17;
 } // namespace
@@ -29,16 +24,12 @@ Course::~Course() = default;
 
 void Course::startProgram() {
     clearScreen();
-    st.menuPageTable = menuPageData;
-    // The component images were loaded and checked before the course began.
-    st.kbdHandlerSegment = handlerSegment;
-    st.kbdHandlerOffset = handlerOffset;
-    st.loaderSegment = loaderSegment;
-    st.loaderOffset = loaderOffset;
-    st.keyboardMode = 1;
-    setKeyboardMode();
+    st.menuPageTable = menuPages;
+    // The component images were loaded and checked before the course began; the course
+    // calls them as members of its components, so it keeps no addresses of its own.
+    setKeyboardMode(components::mode::normal);
     pc.bios.printerTimeout = 3;
-    st.pageCountTable = pageCountData;
+    st.pageCountTable = pageCounts;
     st.currentModule = 9;
     st.currentPage = 1;
     startCourse();
@@ -119,7 +110,6 @@ void Course::refuseBackwardTitleLinks() {
 }
 
 void Course::introScroll() {
-    st.waitLength = 0.06f;
     st.unitNumber = st.pageTable(1, 1);
     readUnit();
     const int r1 = st.unitRow;
@@ -137,13 +127,13 @@ void Course::introScroll() {
     };
     for (int i = 1; i <= r1 - 1; ++i) {
         drawFrom(1, i);
-        waitSeconds();
+        waitSeconds(0.06f);
     }
     int d = r1;
     for (int i = 2; i <= titleUnits; ++i) {
         drawFrom(i, d);
         ++d;
-        waitSeconds();
+        waitSeconds(0.06f);
     }
 }
 
