@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "course/requirements.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 
@@ -76,9 +77,12 @@ class Checker {
             if (it == data_.units.end()) continue; // reported by the unit lists
             const ModuleData::Unit& u = it->second;
             const auto record = data_.records.find(u.textLink > 0 ? u.textLink : left.unit);
+            // Only the cells on the screen can show: the rest of a unit is clipped.
+            const int firstRow = std::max(0, 1 - u.row), endRow = std::min(u.height, 26 - u.row);
+            const int endColumn = std::min(u.width, 81 + left.maxShiftLeft - u.column);
             for (int shift = 0; shift <= left.maxShiftLeft; ++shift)
-                for (int r = 0; r < u.height; ++r)
-                    for (int c = 0; c < u.width; ++c) {
+                for (int r = firstRow; r < endRow; ++r)
+                    for (int c = 0; c < endColumn; ++c) {
                         const int row = u.row + r;
                         const int column = u.column + c - shift;
                         if (row > 25 || column < 1 || column > 80) continue;

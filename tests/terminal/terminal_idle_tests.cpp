@@ -167,8 +167,9 @@ class TerminalCourseIdle : public ::testing::Test {
     }
 
     Pty pty;
+    platform::MemoryFileStore files; // the waits read no course data
     platform::Pc pc;
-    components::Components components{pc};
+    components::Components components{(pc.files = &files, pc)};
     course::Course course{pc, components};
     TerminalHost host{components.keyboard, pty.slave, pty.slave};
 };

@@ -159,7 +159,9 @@ void Course::checkLoadedData(std::size_t loadedPageWords, std::size_t unitWords,
     };
     for (const std::string& m : checkModuleShape(data))
         faults.push_back(named(m));
-    if (checkModuleLists)
+    // The requirement lists read units as the screen holds them: on tables whose shape is
+    // already wrong (a unit thousands of rows tall) they would only take long to say more.
+    if (checkModuleLists && faults.empty())
         for (const std::string& m : checkRequirements(data))
             faults.push_back(named(m));
     faults.insert(faults.end(), otherFaults.begin(), otherFaults.end());
