@@ -25,6 +25,7 @@
 #include "hosts/common/host_clock.h"
 #include "hosts/common/lp_printer.h"
 #include "hosts/common/printer_report.h"
+#include "hosts/common/run_course.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/terminal/terminal_host.h"
 #include "platform/pc.h"
@@ -76,28 +77,6 @@ bool displayAvailable() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
-// Runs the course until it ends or the user quits; false when faulty course data stopped it
-// before it could show its own stop message.
-bool runCourse(pcp::course::Course& course) {
-    try {
-        course.startProgram();
-    } catch (const pcp::platform::QuitRequested&) {
-    } catch (const pcp::platform::CourseDataFailure&) {
-        return false;
-    }
-    return true;
-}
-
-// The faults found in the course data, one line each, once the host has the screen back; the
-// exit status of the run: 1 when the data could not be used, whether or not the course could
-// still show its stop message.
-int finish(pcp::platform::Pc& pc, bool ran) {
-    const std::vector<std::string> faults = pc.takeDataErrors();
-    for (const std::string& line : faults)
-        std::cerr << "pcprimer: course data: " << line << "\n";
-    return ran && faults.empty() ? 0 : 1;
 }
 
 // Files named on the command line are read whole, up to a limit, as the data folder's files
@@ -359,11 +338,11 @@ int main(int argc, char** argv) {
         if (report) report->onNotice(tellOnStandardError);
         ExtrasHost extras(host, pollPrinters);
         pc.setHost(&extras);
-        const bool ran = runCourse(course);
+        const bool ran = pcp::hosts::runCourse(course);
         pc.setHost(nullptr);
         std::cout.flush();
         sumUp(scriptEndGraceUs);
-        return finish(pc, ran);
+        return pcp::hosts::finishRun(pc, ran);
     }
 
     // A terminal that cannot show the course is told so before anything else starts.
@@ -402,11 +381,11 @@ int main(int argc, char** argv) {
                 });
             ExtrasHost host(window, pollPrinters);
             pc.setHost(&host);
-            const bool ran = runCourse(course);
+            const bool ran = pcp::hosts::runCourse(course);
             pc.setHost(nullptr);
             window.stop();
             sumUp(quitGraceUs);
-            return finish(pc, ran);
+            return pcp::hosts::finishRun(pc, ran);
         }
         std::cerr << "pcprimer: " << why << "; using the terminal\n";
     }
@@ -441,11 +420,11 @@ int main(int argc, char** argv) {
 #endif
     host.setHeld([&terminal] { return terminal.courseHeld(); });
     pc.setHost(&host);
-    const bool ran = runCourse(course);
+    const bool ran = pcp::hosts::runCourse(course);
     pc.setHost(nullptr);
     terminal.stop();
     for (const std::string& line : told)
         tellOnStandardError(line);
     sumUp(quitGraceUs);
-    return finish(pc, ran);
+    return pcp::hosts::finishRun(pc, ran);
 }

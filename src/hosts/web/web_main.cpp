@@ -3,6 +3,7 @@
 // course data is built into the program.
 #include <emscripten.h>
 
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "course/course.h"
 #include "hosts/common/directory_file_store.h"
 #include "hosts/common/file_printer.h"
+#include "hosts/common/run_course.h"
 #include "hosts/web/web_host.h"
 #include "platform/pc.h"
 
@@ -55,7 +57,14 @@ WebOptions parseArguments(const std::vector<std::string>& args) {
             else std::fprintf(stderr, "pcprimer: clock %s is not YYYY-MM-DDTHH:MM:SS\n",
                               arg.c_str() + 8);
         } else if (arg.rfind("--local-time=", 0) == 0) {
-            o.localMicros = std::stoll(arg.substr(13));
+            const std::string text = arg.substr(13);
+            int64_t micros = 0;
+            const auto [end, fault] =
+                std::from_chars(text.data(), text.data() + text.size(), micros);
+            if (fault == std::errc{} && end == text.data() + text.size() && !text.empty())
+                o.localMicros = micros;
+            else std::fprintf(stderr, "pcprimer: local time %s is not a number of microseconds\n",
+                              text.c_str());
         }
     }
     return o;
@@ -93,14 +102,6 @@ int main(int argc, char** argv) {
     pcp::course::Course course(pc, components);
     pcp::web::WebHost host(components.keyboard, options.sound, options.virtualTime);
     pc.setHost(&host);
-    int status = 0;
-    try {
-        course.startProgram();
-    } catch (const pcp::platform::QuitRequested&) {
-    } catch (const pcp::platform::CourseDataFailure&) {
-        status = 1; // not even the stop message could be read
-    }
-    for (const std::string& line : pc.takeDataErrors())
-        std::fprintf(stderr, "pcprimer: course data: %s\n", line.c_str());
-    return status;
+    const bool ran = pcp::hosts::runCourse(course);
+    return pcp::hosts::finishRun(pc, ran);
 }
