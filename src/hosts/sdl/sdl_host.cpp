@@ -237,9 +237,15 @@ render::PixelRect SdlHost::updatePicture(const platform::Video& video,
         render::CellSet cells;
         const auto& now = video.cells();
         const bool blinkTurned = blink != drawnBlink_ && video.blinkEnabled();
-        for (std::size_t i = 0; i < now.size(); ++i)
-            if (now[i] != drawnCells_[i] || (blinkTurned && (now[i].attr & 0x80) != 0))
-                cells.set(i);
+        // Only the rows whose cells changed since the picture was drawn, unless the blink
+        // phase turned.
+        for (int row = 1; row <= platform::Video::rows; ++row) {
+            if (!blinkTurned && video.rowGeneration(row) <= pictureGeneration_) continue;
+            const auto first = static_cast<std::size_t>((row - 1) * platform::Video::columns);
+            for (std::size_t i = first; i < first + platform::Video::columns; ++i)
+                if (now[i] != drawnCells_[i] || (blinkTurned && (now[i].attr & 0x80) != 0))
+                    cells.set(i);
+        }
         const platform::Cursor& c = video.cursor();
         if (c != drawnCursorState_ || cursorShown != drawnCursorShown_) {
             const auto mark = [&](const platform::Cursor& at) {
@@ -261,6 +267,7 @@ render::PixelRect SdlHost::updatePicture(const platform::Video& video,
     }
     pictureValid_ = true;
     drawnCells_ = video.cells();
+    pictureGeneration_ = video.generation();
     drawnCursorState_ = video.cursor();
     drawnCursorShown_ = cursorShown;
     drawnBorder_ = video.border();

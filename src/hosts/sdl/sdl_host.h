@@ -103,6 +103,7 @@ class SdlHost : public platform::HostHooks {
     int64_t lastPumpUs_ = -pumpIntervalUs;
     bool eventsWaiting_ = true;
     std::array<platform::Cell, platform::Video::rows * platform::Video::columns> drawnCells_{};
+    uint64_t pictureGeneration_ = 0; // of the screen drawnCells_ holds
     platform::Cursor drawnCursorState_{};
     bool drawnCursorShown_ = false;
     int drawnBorder_ = -1;

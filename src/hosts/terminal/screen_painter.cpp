@@ -137,7 +137,7 @@ void ScreenPainter::present(const Video& video, bool blinkVisible, OutputSink& o
 
     // Lines the course moved up or down: the terminal moves them too, where that spares
     // sending cells again (the printer's paper, the practice windows).
-    const Video::ScrollLog scrolls = video.takeScrolls();
+    const Video::ScrollLog scrolls = video.scrollsSince(scrollsSeen_);
     for (int k = 0; k < scrolls.count; ++k)
         scrollBand(body, video, blinkVisible, scrolls.scrolls[static_cast<std::size_t>(k)], border);
 
