@@ -24,6 +24,7 @@
 #include "hosts/common/file_printer.h"
 #include "hosts/common/host_clock.h"
 #include "hosts/common/lp_printer.h"
+#include "hosts/common/machine.h"
 #include "hosts/common/printer_report.h"
 #include "hosts/common/run_course.h"
 #include "hosts/headless/headless_host.h"
@@ -243,21 +244,14 @@ int main(int argc, char** argv) {
     pcp::hosts::DirectoryFileStore files(*dataDir);
 
     pcp::platform::Pc pc;
-    pc.files = &files;
-    if (options.display40)
-        pc.bios.equipmentByte =
-            (pc.bios.equipmentByte & ~0x30) | pcp::platform::equipment::colour40;
-    else if (options.mono)
-        pc.bios.equipmentByte = (pc.bios.equipmentByte & ~0x30) | pcp::platform::equipment::mono80;
-    pc.video.setAdapter(options.mono ? pcp::platform::Adapter::mono
-                                     : pcp::platform::Adapter::colour);
-
+    pcp::hosts::MachineOptions machine{.mono = options.mono, .display40 = options.display40};
     if (options.clock)
-        pc.clock.setStart(*options.clock);
+        machine.clock = *options.clock;
     else if (options.host == HostChoice::headless)
-        pc.clock.setStart(pcp::platform::DateTime{1985, 6, 3, 9, 0, 0, 0});
+        machine.clock = pcp::platform::DateTime{1985, 6, 3, 9, 0, 0, 0};
     else
-        pc.clock.setStart(pcp::hosts::hostLocalMicros());
+        machine.localMicros = pcp::hosts::hostLocalMicros();
+    pcp::hosts::setUpPc(pc, files, machine);
     pcp::hosts::SystemClockSetter clockSetter(std::cerr);
     if (options.setHostClock) pc.clock.setHostClockSetter(&clockSetter);
 

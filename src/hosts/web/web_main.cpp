@@ -14,6 +14,7 @@
 #include "course/course.h"
 #include "hosts/common/directory_file_store.h"
 #include "hosts/common/file_printer.h"
+#include "hosts/common/machine.h"
 #include "hosts/common/run_course.h"
 #include "hosts/web/web_host.h"
 #include "platform/pc.h"
@@ -77,15 +78,9 @@ int main(int argc, char** argv) {
 
     pcp::hosts::DirectoryFileStore files("/data/" + options.edition);
     pcp::platform::Pc pc;
-    pc.files = &files;
-    if (options.mono)
-        pc.bios.equipmentByte = (pc.bios.equipmentByte & ~0x30) | pcp::platform::equipment::mono80;
-    pc.video.setAdapter(options.mono ? pcp::platform::Adapter::mono
-                                     : pcp::platform::Adapter::colour);
-    if (options.clock)
-        pc.clock.setStart(*options.clock);
-    else
-        pc.clock.setStart(options.localMicros);
+    pcp::hosts::setUpPc(pc, files,
+                        {.mono = options.mono, .clock = options.clock,
+                         .localMicros = options.localMicros});
 
     pcp::components::Components components(pc);
     std::string error;
