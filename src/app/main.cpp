@@ -24,7 +24,9 @@
 #include "hosts/common/file_printer.h"
 #include "hosts/common/host_clock.h"
 #include "hosts/common/lp_printer.h"
+#include "hosts/common/machine.h"
 #include "hosts/common/printer_report.h"
+#include "hosts/common/run_course.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/terminal/terminal_host.h"
 #include "platform/pc.h"
@@ -76,28 +78,6 @@ bool displayAvailable() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
-// Runs the course until it ends or the user quits; false when faulty course data stopped it
-// before it could show its own stop message.
-bool runCourse(pcp::course::Course& course) {
-    try {
-        course.startProgram();
-    } catch (const pcp::platform::QuitRequested&) {
-    } catch (const pcp::platform::CourseDataFailure&) {
-        return false;
-    }
-    return true;
-}
-
-// The faults found in the course data, one line each, once the host has the screen back; the
-// exit status of the run: 1 when the data could not be used, whether or not the course could
-// still show its stop message.
-int finish(pcp::platform::Pc& pc, bool ran) {
-    const std::vector<std::string> faults = pc.takeDataErrors();
-    for (const std::string& line : faults)
-        std::cerr << "pcprimer: course data: " << line << "\n";
-    return ran && faults.empty() ? 0 : 1;
 }
 
 // Files named on the command line are read whole, up to a limit, as the data folder's files
@@ -264,21 +244,14 @@ int main(int argc, char** argv) {
     pcp::hosts::DirectoryFileStore files(*dataDir);
 
     pcp::platform::Pc pc;
-    pc.files = &files;
-    if (options.display40)
-        pc.bios.equipmentByte =
-            (pc.bios.equipmentByte & ~0x30) | pcp::platform::equipment::colour40;
-    else if (options.mono)
-        pc.bios.equipmentByte = (pc.bios.equipmentByte & ~0x30) | pcp::platform::equipment::mono80;
-    pc.video.setAdapter(options.mono ? pcp::platform::Adapter::mono
-                                     : pcp::platform::Adapter::colour);
-
+    pcp::hosts::MachineOptions machine{.mono = options.mono, .display40 = options.display40};
     if (options.clock)
-        pc.clock.setStart(*options.clock);
+        machine.clock = *options.clock;
     else if (options.host == HostChoice::headless)
-        pc.clock.setStart(pcp::platform::DateTime{1985, 6, 3, 9, 0, 0, 0});
+        machine.clock = pcp::platform::DateTime{1985, 6, 3, 9, 0, 0, 0};
     else
-        pc.clock.setStart(pcp::hosts::hostLocalMicros());
+        machine.localMicros = pcp::hosts::hostLocalMicros();
+    pcp::hosts::setUpPc(pc, files, machine);
     pcp::hosts::SystemClockSetter clockSetter(std::cerr);
     if (options.setHostClock) pc.clock.setHostClockSetter(&clockSetter);
 
@@ -359,11 +332,11 @@ int main(int argc, char** argv) {
         if (report) report->onNotice(tellOnStandardError);
         ExtrasHost extras(host, pollPrinters);
         pc.setHost(&extras);
-        const bool ran = runCourse(course);
+        const bool ran = pcp::hosts::runCourse(course);
         pc.setHost(nullptr);
         std::cout.flush();
         sumUp(scriptEndGraceUs);
-        return finish(pc, ran);
+        return pcp::hosts::finishRun(pc, ran);
     }
 
     // A terminal that cannot show the course is told so before anything else starts.
@@ -402,11 +375,11 @@ int main(int argc, char** argv) {
                 });
             ExtrasHost host(window, pollPrinters);
             pc.setHost(&host);
-            const bool ran = runCourse(course);
+            const bool ran = pcp::hosts::runCourse(course);
             pc.setHost(nullptr);
             window.stop();
             sumUp(quitGraceUs);
-            return finish(pc, ran);
+            return pcp::hosts::finishRun(pc, ran);
         }
         std::cerr << "pcprimer: " << why << "; using the terminal\n";
     }
@@ -441,11 +414,11 @@ int main(int argc, char** argv) {
 #endif
     host.setHeld([&terminal] { return terminal.courseHeld(); });
     pc.setHost(&host);
-    const bool ran = runCourse(course);
+    const bool ran = pcp::hosts::runCourse(course);
     pc.setHost(nullptr);
     terminal.stop();
     for (const std::string& line : told)
         tellOnStandardError(line);
     sumUp(quitGraceUs);
-    return finish(pc, ran);
+    return pcp::hosts::finishRun(pc, ran);
 }

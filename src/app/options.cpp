@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/options.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
+#include <utility>
 
 namespace pcp::app {
 
@@ -32,6 +35,123 @@ bool parseClock(const std::string& text, platform::DateTime& out) {
     return true;
 }
 
+namespace {
+
+// What an option does with its value (the empty string for one that takes none); false with
+// a one-line reason.
+using Apply = bool (*)(Options&, const std::string& value, std::string& error);
+
+struct OptionSpec {
+    const char* name;
+    enum class Takes { nothing, value, anything } takes; // anything: a value is ignored
+    Apply apply;
+    const char* shown = nullptr; // as the help lists it; not listed without
+    const char* help = nullptr;  // its lines, '\n' between
+};
+
+bool fail(std::string& error, std::string reason) {
+    error = std::move(reason);
+    return false;
+}
+
+// The command line: parsing and the help's list of options both come from it.
+const OptionSpec optionTable[] = {
+    {"--window", OptionSpec::Takes::nothing,
+     [](Options& o, const std::string&, std::string&) { return o.host = HostChoice::window, true; },
+     "--window", "show the PC in a desktop window"},
+    {"--terminal", OptionSpec::Takes::nothing,
+     [](Options& o, const std::string&, std::string&) {
+         return o.host = HostChoice::terminal, true;
+     },
+     "--terminal", "show the PC in this terminal (80 x 25 or larger)"},
+    {"--headless", OptionSpec::Takes::nothing,
+     [](Options& o, const std::string&, std::string&) {
+         return o.host = HostChoice::headless, true;
+     },
+     "--headless", "run without a screen, driven by --script FILE"},
+    {"--script", OptionSpec::Takes::value,
+     [](Options& o, const std::string& v, std::string&) { return o.script = v, true; }},
+    {"--mono", OptionSpec::Takes::nothing,
+     [](Options& o, const std::string&, std::string&) { return o.mono = true; }, "--mono",
+     "a monochrome display adapter instead of colour"},
+    {"--display", OptionSpec::Takes::value,
+     [](Options& o, const std::string& v, std::string& error) {
+         if (v == "40") return o.display40 = true;
+         return v == "80" || fail(error, "--display takes 40 or 80");
+     },
+     "--display 40", "a 40-column display, which the course cannot use"},
+    {"--edition", OptionSpec::Takes::value,
+     [](Options& o, const std::string& v, std::string& error) {
+         if (v != "us" && v != "de") return fail(error, "--edition takes us or de");
+         return o.edition = v, true;
+     },
+     "--edition us|de",
+     "the course in US English (us) or in German, on a German\n"
+     "keyboard (de); by default the one of the locale's language\n"
+     "(LC_ALL, LC_MESSAGES, LANG), else us"},
+    {"--data", OptionSpec::Takes::value,
+     [](Options& o, const std::string& v, std::string&) { return o.dataDir = v, true; },
+     "--data DIR", "the course data directory (instead of the edition's)"},
+    {"--printer", OptionSpec::Takes::value,
+     [](Options& o, const std::string& v, std::string& error) {
+         if (v.empty()) return fail(error, "--printer needs a file, lp or none");
+         return o.printer = v, true;
+     },
+     "--printer DEST", "where printouts go: a file, lp (the print spooler) or none"},
+    {"--clock", OptionSpec::Takes::value,
+     [](Options& o, const std::string& v, std::string& error) {
+         platform::DateTime t;
+         if (!parseClock(v, t))
+             return fail(error, "--clock takes \"YYYY-MM-DD HH:MM:SS\", not \"" + v + "\"");
+         // The years the PC's clock and DOS can hold, and the course's DATE takes.
+         if (t.year < minClockYear || t.year > maxClockYear)
+             return fail(error, "--clock takes a year from " + std::to_string(minClockYear) +
+                                    " to " + std::to_string(maxClockYear) + ", not " +
+                                    std::to_string(t.year));
+         return o.clock = t, true;
+     },
+     "--clock WHEN", "the course clock's starting date and time (1980 to 2099)"},
+    {"--no-sound", OptionSpec::Takes::nothing,
+     [](Options& o, const std::string&, std::string&) { return o.noSound = true; }, "--no-sound",
+     "keep the PC speaker quiet"},
+    {"--font", OptionSpec::Takes::value,
+     [](Options& o, const std::string& v, std::string&) { return o.font = v, true; },
+     "--font FILE", "a PSF font for the window and pictures"},
+    {"--set-host-clock", OptionSpec::Takes::nothing,
+     [](Options& o, const std::string&, std::string&) { return o.setHostClock = true; },
+     "--set-host-clock", "let the course's DATE and TIME set this computer's clock"},
+    {"--help", OptionSpec::Takes::anything,
+     [](Options& o, const std::string&, std::string&) { return o.help = true; }},
+    {"-h", OptionSpec::Takes::anything,
+     [](Options& o, const std::string&, std::string&) { return o.help = true; }},
+    {"--version", OptionSpec::Takes::anything,
+     [](Options& o, const std::string&, std::string&) { return o.version = true; }},
+};
+
+// The help's list of options: each name in a column of its own, its lines beside it.
+std::string optionList() {
+    constexpr std::size_t column = 18;
+    std::string out;
+    for (const OptionSpec& spec : optionTable) {
+        if (spec.shown == nullptr) continue;
+        std::string name = spec.shown;
+        name.resize(std::max(column, name.size() + 1), ' ');
+        std::string_view help = spec.help;
+        bool first = true;
+        while (!help.empty()) {
+            const std::size_t end = help.find('\n');
+            out += "  " + (first ? name : std::string(column, ' '));
+            out += help.substr(0, end);
+            out += '\n';
+            first = false;
+            help = end == std::string_view::npos ? std::string_view{} : help.substr(end + 1);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -44,93 +164,29 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 arg = arg.substr(0, eq);
             }
         }
-        const auto value = [&](std::string& into) {
-            if (inlineValue) {
-                into = *inlineValue;
-                return true;
-            }
-            if (i + 1 >= args.size()) {
-                error = arg + " needs a value";
-                return false;
-            }
-            into = args[++i];
-            return true;
-        };
-        const auto flag = [&](bool& into) {
-            if (inlineValue) {
-                error = arg + " takes no value";
-                return false;
-            }
-            into = true;
-            return true;
-        };
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& s : optionTable)
+            if (arg == s.name) spec = &s;
+        if (spec == nullptr) return fail(error, "unknown option " + args[i]);
         std::string v;
-        if (arg == "--window") {
-            if (inlineValue) return error = arg + " takes no value", false;
-            o.host = HostChoice::window;
-        } else if (arg == "--terminal") {
-            if (inlineValue) return error = arg + " takes no value", false;
-            o.host = HostChoice::terminal;
-        } else if (arg == "--headless") {
-            if (inlineValue) return error = arg + " takes no value", false;
-            o.host = HostChoice::headless;
-        } else if (arg == "--script") {
-            if (!value(o.script)) return false;
-        } else if (arg == "--mono") {
-            if (!flag(o.mono)) return false;
-        } else if (arg == "--display") {
-            if (!value(v)) return false;
-            if (v == "40")
-                o.display40 = true;
-            else if (v != "80")
-                return error = "--display takes 40 or 80", false;
-        } else if (arg == "--edition") {
-            if (!value(v)) return false;
-            if (v != "us" && v != "de") return error = "--edition takes us or de", false;
-            o.edition = v;
-        } else if (arg == "--data") {
-            if (!value(v)) return false;
-            o.dataDir = v;
-        } else if (arg == "--printer") {
-            if (!value(v)) return false;
-            if (v.empty()) return error = "--printer needs a file, lp or none", false;
-            o.printer = v;
-        } else if (arg == "--clock") {
-            if (!value(v)) return false;
-            platform::DateTime t;
-            if (!parseClock(v, t))
-                return error = "--clock takes \"YYYY-MM-DD HH:MM:SS\", not \"" + v + "\"", false;
-            // The years the PC's clock and DOS can hold, and the course's DATE takes.
-            if (t.year < minClockYear || t.year > maxClockYear)
-                return error = "--clock takes a year from " + std::to_string(minClockYear) +
-                               " to " + std::to_string(maxClockYear) + ", not " +
-                               std::to_string(t.year),
-                       false;
-            o.clock = t;
-        } else if (arg == "--no-sound") {
-            if (!flag(o.noSound)) return false;
-        } else if (arg == "--font") {
-            if (!value(v)) return false;
-            o.font = v;
-        } else if (arg == "--set-host-clock") {
-            if (!flag(o.setHostClock)) return false;
-        } else if (arg == "--help" || arg == "-h") {
-            o.help = true;
-        } else if (arg == "--version") {
-            o.version = true;
-        } else {
-            error = "unknown option " + args[i];
-            return false;
+        switch (spec->takes) {
+        case OptionSpec::Takes::nothing:
+            if (inlineValue) return fail(error, arg + " takes no value");
+            break;
+        case OptionSpec::Takes::value:
+            if (inlineValue) v = *inlineValue;
+            else if (i + 1 >= args.size()) return fail(error, arg + " needs a value");
+            else v = args[++i];
+            break;
+        case OptionSpec::Takes::anything:
+            break;
         }
+        if (!spec->apply(o, v, error)) return false;
     }
-    if (o.host == HostChoice::headless && o.script.empty() && !o.help && !o.version) {
-        error = "--headless needs --script FILE";
-        return false;
-    }
-    if (!o.script.empty() && o.host != HostChoice::headless) {
-        error = "--script goes with --headless";
-        return false;
-    }
+    if (o.host == HostChoice::headless && o.script.empty() && !o.help && !o.version)
+        return fail(error, "--headless needs --script FILE");
+    if (!o.script.empty() && o.host != HostChoice::headless)
+        return fail(error, "--script goes with --headless");
     out = o;
     return true;
 }
@@ -143,21 +199,8 @@ std::string usageText(const std::string& printerPath) {
            "                [--set-host-clock] [--help] [--version]\n"
            "\n"
            "A self-paced course for newcomers to a DOS personal computer.\n"
-           "\n"
-           "  --window          show the PC in a desktop window\n"
-           "  --terminal        show the PC in this terminal (80 x 25 or larger)\n"
-           "  --headless        run without a screen, driven by --script FILE\n"
-           "  --mono            a monochrome display adapter instead of colour\n"
-           "  --display 40      a 40-column display, which the course cannot use\n"
-           "  --edition us|de   the course in US English (us) or in German, on a German\n"
-           "                    keyboard (de); by default the one of the locale's language\n"
-           "                    (LC_ALL, LC_MESSAGES, LANG), else us\n"
-           "  --data DIR        the course data directory (instead of the edition's)\n"
-           "  --printer DEST    where printouts go: a file, lp (the print spooler) or none\n"
-           "  --clock WHEN      the course clock's starting date and time (1980 to 2099)\n"
-           "  --no-sound        keep the PC speaker quiet\n"
-           "  --font FILE       a PSF font for the window and pictures\n"
-           "  --set-host-clock  let the course's DATE and TIME set this computer's clock\n"
+           "\n" +
+           optionList() +
            "\n"
            "Keys: PgDn next page, PgUp previous page, Esc course menu, Ctrl+PgUp first page\n"
            "of the module, Ctrl+S sound on/off, Ctrl+Q quit. In a terminal, Ctrl+] followed\n"

@@ -84,18 +84,18 @@ void Video::fill(const Rect& r, uint8_t ch, uint8_t attr) {
 }
 
 void Video::logScroll(int top, int bottom, int left, int right, bool up) {
-    if (scrollLog_.count >= scrollLogSize) {
-        scrollLogFull_ = true;
-        return;
-    }
-    scrollLog_.scrolls[static_cast<std::size_t>(scrollLog_.count++)] =
+    scrolls_[static_cast<std::size_t>(scrollCount_ % scrollLogSize)] =
         Scroll{top, bottom, left, right, up};
+    ++scrollCount_;
 }
 
-Video::ScrollLog Video::takeScrolls() const {
-    ScrollLog out = scrollLogFull_ ? ScrollLog{} : scrollLog_;
-    scrollLog_ = ScrollLog{};
-    scrollLogFull_ = false;
+Video::ScrollLog Video::scrollsSince(uint64_t& seen) const {
+    ScrollLog out;
+    if (scrollCount_ - seen <= static_cast<uint64_t>(scrollLogSize))
+        for (uint64_t n = seen; n < scrollCount_; ++n)
+            out.scrolls[static_cast<std::size_t>(out.count++)] =
+                scrolls_[static_cast<std::size_t>(n % scrollLogSize)];
+    seen = scrollCount_;
     return out;
 }
 

@@ -90,8 +90,9 @@ class Video {
 
     const std::array<Cell, rows * columns>& cells() const { return cells_; }
 
-    // The scrolls done since a host last took them, oldest first, so that a host whose
-    // display can move lines (a terminal) sends a scroll rather than every cell again.
+    // The scrolls done, numbered, so that a host whose display can move lines (a terminal)
+    // sends a scroll rather than every cell again. Any number of hosts can each ask for the
+    // ones since they last looked.
     struct Scroll {
         int top = 1;    // first and last row moved, 1-based
         int bottom = 1;
@@ -104,8 +105,13 @@ class Video {
         std::array<Scroll, scrollLogSize> scrolls{};
         int count = 0; // 0 as well when more came than the log holds
     };
-    // The log is the hosts' bookkeeping, not part of the screen: taking it is no change.
-    ScrollLog takeScrolls() const;
+    // The scrolls after the first `seen` ones, oldest first (none when more came since than
+    // the log holds: the host then compares cells); seen becomes the number done so far.
+    ScrollLog scrollsSince(uint64_t& seen) const;
+    // The cells of each row, numbered as generation() was when one of them last changed:
+    // a host that drew the screen at generation g need not look at a row whose number is
+    // at most g (blink phases and the cursor, which change no cell, aside).
+    uint64_t rowGeneration(int row) const { return rowGenerations_[static_cast<std::size_t>(row - 1)]; }
     // Grows on every change to cells, cursor, border, blink mode or adapter; a write that
     // leaves them as they were is no change. Hosts compare it with the value they last drew.
     uint64_t generation() const { return generation_; }
@@ -123,6 +129,7 @@ class Video {
         if (cell == value) return;
         cell = value;
         touch();
+        rowGenerations_[static_cast<std::size_t>(&cell - cells_.data()) / columns] = generation_;
     }
 
     std::array<Cell, rows * columns> cells_{};
@@ -133,8 +140,9 @@ class Video {
     bool blinkEnabled_ = true;
     Adapter adapter_ = Adapter::colour;
     uint64_t generation_ = 1;
-    mutable ScrollLog scrollLog_{};
-    mutable bool scrollLogFull_ = false;
+    std::array<uint64_t, rows> rowGenerations_{};
+    std::array<Scroll, scrollLogSize> scrolls_{}; // the last ones, scrollCount_ % size next
+    uint64_t scrollCount_ = 0;
     void logScroll(int top, int bottom, int left, int right, bool up);
 };
 

@@ -192,5 +192,53 @@ TEST(Video, WhatChangesNothingIsNoChange) {
     EXPECT_GT(video.generation(), before);
 }
 
+// Each host asks for the scrolls since it last looked: one host's look takes nothing from
+// another's, and one that fell further behind than the log holds gets none (it compares the
+// cells instead).
+TEST(Video, EveryHostSeesTheScrollsSinceItsOwnLastLook) {
+    Video video;
+    video.putText(2, 1, "x", 0x07);
+    uint64_t first = 0, second = 0;
+    video.scrollUp({1, 1, 3, 80}, 0x07);
+    const Video::ScrollLog a = video.scrollsSince(first);
+    ASSERT_EQ(a.count, 1);
+    EXPECT_EQ(a.scrolls[0].top, 1);
+    EXPECT_EQ(a.scrolls[0].bottom, 3);
+    EXPECT_TRUE(a.scrolls[0].up);
+    EXPECT_EQ(video.scrollsSince(first).count, 0) << "seen already";
+    video.putText(3, 1, "y", 0x07);
+    video.scrollDown({2, 1, 2, 80}, 0x07);
+    const Video::ScrollLog b = video.scrollsSince(second);
+    ASSERT_EQ(b.count, 2);
+    EXPECT_TRUE(b.scrolls[0].up);
+    EXPECT_FALSE(b.scrolls[1].up);
+    EXPECT_EQ(video.scrollsSince(first).count, 1);
+    for (int i = 0; i < Video::scrollLogSize + 1; ++i) {
+        video.putText(4, 1, i % 2 ? "a" : "b", 0x07);
+        video.scrollUp({1, 1, 4, 80}, 0x07);
+    }
+    EXPECT_EQ(video.scrollsSince(first).count, 0) << "more than the log holds";
+    video.putText(4, 1, "c", 0x07);
+    video.scrollUp({1, 1, 4, 80}, 0x07);
+    EXPECT_EQ(video.scrollsSince(first).count, 1) << "and from there on again";
+}
+
+TEST(Video, EachRowKnowsWhenItsCellsLastChanged) {
+    Video video;
+    const uint64_t drawn = video.generation();
+    video.putText(5, 10, "A", 0x07);
+    video.setCursorPosition(20, 1);
+    EXPECT_GT(video.rowGeneration(5), drawn);
+    EXPECT_LE(video.rowGeneration(20), drawn) << "the cursor changes no cell";
+    EXPECT_LE(video.rowGeneration(4), drawn);
+    const uint64_t again = video.generation();
+    video.putText(5, 10, "A", 0x07);
+    EXPECT_LE(video.rowGeneration(5), again) << "the same cell written again";
+    video.scrollUp({4, 1, 2, 80}, 0x07); // rows 4 and 5
+    EXPECT_GT(video.rowGeneration(4), again);
+    EXPECT_GT(video.rowGeneration(5), again);
+    EXPECT_LE(video.rowGeneration(6), again);
+}
+
 } // namespace
 } // namespace pcp::platform

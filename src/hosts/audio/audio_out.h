@@ -56,18 +56,4 @@ class AudioOut {
     Synth synth_; // the callback's: touched only with the device locked (or closed)
 };
 
-// Plays sound for another host: feeds the audio, then polls the host it wraps.
-class SoundingHost final : public platform::HostHooks {
-  public:
-    SoundingHost(platform::HostHooks& inner, AudioOut& audio) : inner_(inner), audio_(audio) {}
-    void poll(platform::Pc& pc) override {
-        audio_.feed(pc);
-        inner_.poll(pc);
-    }
-
-  private:
-    platform::HostHooks& inner_;
-    AudioOut& audio_;
-};
-
 } // namespace pcp::audio

@@ -216,14 +216,6 @@ void SdlHost::paste(bool primarySelection) {
     SDL_free(text);
 }
 
-bool SdlHost::blinkingCells(const platform::Video& video) const {
-    if (!video.blinkEnabled()) return false;
-    // A blank that blinks shows nothing blinking.
-    return std::any_of(video.cells().begin(), video.cells().end(), [](const platform::Cell& c) {
-        return (c.attr & 0x80) != 0 && c.ch != ' ' && c.ch != 0 && c.ch != 0xFF;
-    });
-}
-
 // Brings the kept picture and the texture up to date: the whole picture when the border,
 // the adapter or the blink mode changed, else only the cells whose look changed (a character,
 // a blink phase of blinking cells, the cursor's old and new cell). False when nothing did.
@@ -245,9 +237,15 @@ render::PixelRect SdlHost::updatePicture(const platform::Video& video,
         render::CellSet cells;
         const auto& now = video.cells();
         const bool blinkTurned = blink != drawnBlink_ && video.blinkEnabled();
-        for (std::size_t i = 0; i < now.size(); ++i)
-            if (now[i] != drawnCells_[i] || (blinkTurned && (now[i].attr & 0x80) != 0))
-                cells.set(i);
+        // Only the rows whose cells changed since the picture was drawn, unless the blink
+        // phase turned.
+        for (int row = 1; row <= platform::Video::rows; ++row) {
+            if (!blinkTurned && video.rowGeneration(row) <= pictureGeneration_) continue;
+            const auto first = static_cast<std::size_t>((row - 1) * platform::Video::columns);
+            for (std::size_t i = first; i < first + platform::Video::columns; ++i)
+                if (now[i] != drawnCells_[i] || (blinkTurned && (now[i].attr & 0x80) != 0))
+                    cells.set(i);
+        }
         const platform::Cursor& c = video.cursor();
         if (c != drawnCursorState_ || cursorShown != drawnCursorShown_) {
             const auto mark = [&](const platform::Cursor& at) {
@@ -269,6 +267,7 @@ render::PixelRect SdlHost::updatePicture(const platform::Video& video,
     }
     pictureValid_ = true;
     drawnCells_ = video.cells();
+    pictureGeneration_ = video.generation();
     drawnCursorState_ = video.cursor();
     drawnCursorShown_ = cursorShown;
     drawnBorder_ = video.border();
@@ -280,13 +279,13 @@ render::PixelRect SdlHost::updatePicture(const platform::Video& video,
 }
 
 void SdlHost::present(platform::Pc& pc, int64_t nowUs) {
-    const bool blink = (nowUs / blinkHalfPeriodUs) % 2 == 0;
-    const bool cursor = (nowUs / cursorHalfPeriodUs) % 2 == 0;
+    const bool blink = hosts::FramePacer::blinkPhase(nowUs);
+    const bool cursor = hosts::FramePacer::cursorPhase(nowUs);
     const bool changed = pc.video.generation() != drawnGeneration_;
-    const bool blinkDue = blink != drawnBlink_ && blinkingCells(pc.video);
+    const bool blinkDue = blink != drawnBlink_ && hosts::FramePacer::blinkingCells(pc.video);
     const bool cursorDue = cursor != drawnCursor_ && pc.video.cursor().visible;
     if (!changed && !blinkDue && !cursorDue && !redrawDue_) return;
-    if (nowUs - lastFrameUs_ < frameIntervalUs) return;
+    if (!pacer_.frameDue(nowUs)) return;
 
     render::RenderOptions options;
     options.font = font_;
@@ -341,7 +340,7 @@ void SdlHost::present(platform::Pc& pc, int64_t nowUs) {
         SDL_RenderFlush(renderer_);
         SDL_UpdateWindowSurfaceRects(window_, &to, 1);
         drawnGeneration_ = pc.video.generation();
-        lastFrameUs_ = nowUs;
+        pacer_.shown(nowUs);
         return;
     }
     const uint32_t borderColour = image.pixels.empty() ? 0 : image.pixels.front();
@@ -355,7 +354,7 @@ void SdlHost::present(platform::Pc& pc, int64_t nowUs) {
     drawnBlink_ = blink;
     drawnCursor_ = cursor;
     redrawDue_ = false;
-    lastFrameUs_ = nowUs;
+    pacer_.shown(nowUs);
 }
 
 void SdlHost::waitForEvents(platform::Pc& pc) {
@@ -364,17 +363,13 @@ void SdlHost::waitForEvents(platform::Pc& pc) {
     // changes by itself at the cursor's and the blinking cells' next phase. A frame still
     // due comes sooner.
     const int64_t courseWakeUs = hosts::IdleRule::wakeUs(pc);
-    int64_t wakeUs = courseWakeUs;
-    const int64_t nowUs = elapsedUs();
-    if (pc.video.cursor().visible)
-        wakeUs = std::min(wakeUs, (nowUs / cursorHalfPeriodUs + 1) * cursorHalfPeriodUs);
-    if (blinkingCells(pc.video))
-        wakeUs = std::min(wakeUs, (nowUs / blinkHalfPeriodUs + 1) * blinkHalfPeriodUs);
-    if (pc.video.generation() != drawnGeneration_ || redrawDue_)
-        wakeUs = std::min(wakeUs, lastFrameUs_ + frameIntervalUs);
-    const int64_t keysDue = feeder_.deadlineUs();
-    if (keysDue >= 0) wakeUs = std::min(wakeUs, keysDue);
-    if (noticeUntilUs_ >= 0) wakeUs = std::min(wakeUs, noticeUntilUs_);
+    int64_t wakeUs = pacer_.wakeUs(
+        courseWakeUs, elapsedUs(),
+        {.blinkingCells = hosts::FramePacer::blinkingCells(pc.video),
+         .cursor = pc.video.cursor().visible,
+         .frame = pc.video.generation() != drawnGeneration_ || redrawDue_});
+    wakeUs = hosts::earliest(wakeUs, feeder_.deadlineUs());
+    wakeUs = hosts::earliest(wakeUs, noticeUntilUs_);
     // Measured after presenting: the time that took is not slept again.
     const int timeoutMs = hosts::IdleRule::timeoutMs(elapsedUs(), wakeUs);
     if (timeoutMs == 0) return;

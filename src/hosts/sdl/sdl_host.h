@@ -11,6 +11,7 @@
 
 #include "hosts/audio/audio_out.h"
 #include "hosts/common/host_texts.h"
+#include "hosts/common/frame_pacer.h"
 #include "hosts/common/idle_rule.h"
 #include "hosts/common/key_feeder.h"
 #include "hosts/sdl/sdl_input.h"
@@ -27,9 +28,6 @@ namespace pcp::sdl {
 
 class SdlHost : public platform::HostHooks {
   public:
-    static constexpr int64_t frameIntervalUs = 1'000'000 / 60;
-    static constexpr int64_t blinkHalfPeriodUs = 266'667;  // 16 frames at 60 Hz
-    static constexpr int64_t cursorHalfPeriodUs = 133'333; // 8 frames
     static constexpr int borderPixels = 16; // as the headless host's pictures
 
     // font null: the built-in one. audio may be null (no sound).
@@ -71,7 +69,6 @@ class SdlHost : public platform::HostHooks {
     render::PixelRect updatePicture(const platform::Video& video,
                                     const render::RenderOptions& options, bool blink,
                                     bool cursorPhase);
-    bool blinkingCells(const platform::Video& video) const;
     void waitForEvents(platform::Pc& pc);
 
     platform::KeyEventSink& keyboard_;
@@ -95,7 +92,7 @@ class SdlHost : public platform::HostHooks {
     bool drawnBlink_ = true;
     bool drawnCursor_ = true;
     bool redrawDue_ = true;
-    int64_t lastFrameUs_ = -frameIntervalUs;
+    hosts::FramePacer pacer_;
     hosts::IdleRule idle_;
     std::vector<SDL_Event> events_;
     // The picture the window shows, kept between frames, and what it was drawn from.
@@ -106,6 +103,7 @@ class SdlHost : public platform::HostHooks {
     int64_t lastPumpUs_ = -pumpIntervalUs;
     bool eventsWaiting_ = true;
     std::array<platform::Cell, platform::Video::rows * platform::Video::columns> drawnCells_{};
+    uint64_t pictureGeneration_ = 0; // of the screen drawnCells_ holds
     platform::Cursor drawnCursorState_{};
     bool drawnCursorShown_ = false;
     int drawnBorder_ = -1;

@@ -4,9 +4,11 @@
 #include <SDL_keycode.h>
 #include <SDL_scancode.h>
 
+#include <iterator>
 #include <optional>
 #include <utility>
 
+#include "hosts/common/stand_in_keys.h"
 #include "hosts/common/typed_text.h"
 #include "hosts/sdl/sdl_keys.h"
 #include "platform/bios.h"
@@ -72,7 +74,7 @@ void InputTranslator::typeText(std::string_view utf8, bool first, bool typedWith
     // The first character is the text of the press just sent; any more (an input method's
     // composition) are typed on their own. The desktop's Caps Lock is in the text already;
     // one the prefix switched is applied here.
-    const bool courseCapsLock = typedWithCapsLock != ((extraLocks_ & kbflag::capsLock) != 0);
+    const bool courseCapsLock = typedWithCapsLock != ((locks_.extra() & kbflag::capsLock) != 0);
     while (!utf8.empty()) {
         std::size_t length = 0;
         const char32_t c = decodeUtf8(utf8, length);
@@ -152,73 +154,55 @@ void InputTranslator::keyUp(int scancode) {
 }
 
 void InputTranslator::text(std::string_view utf8) {
-    typeText(utf8, false, (sdlLocks_ & kbflag::capsLock) != 0);
+    typeText(utf8, false, (locks_.host() & kbflag::capsLock) != 0);
 }
 
-// The letter after Ctrl+] gives keys a desktop may keep for itself, as in the terminal.
+// The letter after Ctrl+] gives keys a desktop may keep for itself (hosts::standInKeys).
 void InputTranslator::prefixed(int scancode) {
+    char letter = 0;
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+        letter = static_cast<char>('a' + (scancode - SDL_SCANCODE_A));
+    else if (scancode == SDL_SCANCODE_RIGHTBRACKET)
+        letter = ']';
+    const hosts::StandIn* standIn = hosts::windowStandIns.find(letter);
+    if (!standIn) return; // a letter with no meaning is dropped
     const auto alone = [this](uint8_t code) {
         press(code, false);
         release(code, false);
     };
-    // Chords are held down a while by the host, as fingers would hold them.
-    const auto chord = [this](uint8_t modifier, uint8_t code, bool extended) {
-        origin_ = hosts::KeyOrigin::standIn;
-        press(modifier, false);
-        press(code, extended);
-        release(code, extended);
-        release(modifier, false);
-        origin_ = hosts::KeyOrigin::typed;
-    };
-    const auto lock = [this, &alone](uint8_t code, uint8_t flag) {
-        extraLocks_ ^= flag;
-        alone(code);
+    using Kind = hosts::StandIn::Kind;
+    switch (standIn->kind) {
+    case Kind::lock:
+        locks_.flip(standIn->lockFlag);
+        alone(standIn->scan);
         sendLocks();
-    };
-    switch (scancode) {
-    case SDL_SCANCODE_C:
-        lock(scan::capsLock, kbflag::capsLock);
         return;
-    case SDL_SCANCODE_N:
-        lock(scan::numLock, kbflag::numLock);
+    case Kind::tap:
+        alone(standIn->scan);
         return;
-    case SDL_SCANCODE_S:
-        lock(scan::scrollLock, kbflag::scrollLock);
-        return;
-    case SDL_SCANCODE_L:
-        alone(scan::leftShift);
-        return;
-    case SDL_SCANCODE_R:
-        alone(scan::rightShift);
-        return;
-    case SDL_SCANCODE_T:
-        alone(scan::ctrl);
-        return;
-    case SDL_SCANCODE_A:
-        alone(scan::alt);
-        return;
-    case SDL_SCANCODE_D:
+    case Kind::chord: {
+        // Chords are held down a while by the host, as fingers would hold them.
         origin_ = hosts::KeyOrigin::standIn;
-        press(scan::ctrl, false);
-        chord(scan::alt, scan::del, true);
-        origin_ = hosts::KeyOrigin::standIn;
-        release(scan::ctrl, false);
+        const uint8_t held[] = {standIn->ctrl ? scan::ctrl : uint8_t{0},
+                                standIn->alt ? scan::alt : uint8_t{0},
+                                standIn->shift ? scan::leftShift : uint8_t{0}};
+        for (uint8_t m : held)
+            if (m) press(m, false);
+        press(standIn->scan, standIn->extended);
+        release(standIn->scan, standIn->extended);
+        for (auto it = std::rbegin(held); it != std::rend(held); ++it)
+            if (*it) release(*it, false);
         origin_ = hosts::KeyOrigin::typed;
         return;
-    case SDL_SCANCODE_B:
-        chord(scan::ctrl, scan::pauseBreak, true);
-        return;
-    case SDL_SCANCODE_P:
-        chord(scan::leftShift, scan::printScreen, true);
-        return;
-    case SDL_SCANCODE_Q:
+    }
+    case Kind::quit:
         quit_ = true;
         return;
-    case SDL_SCANCODE_RIGHTBRACKET:
+    case Kind::suspend:
+        return;
+    case Kind::prefixKey:
         press(scan::rightBracket, false, 0x1D);
         return;
-    default:
-        return; // a letter with no meaning is dropped
     }
 }
 
@@ -227,17 +211,16 @@ void InputTranslator::locks(uint16_t mods) {
     if (mods & KMOD_CAPS) bits |= kbflag::capsLock;
     if (mods & KMOD_NUM) bits |= kbflag::numLock;
     if (mods & KMOD_SCROLL) bits |= kbflag::scrollLock;
-    sdlLocks_ = bits;
+    locks_.setHost(bits);
     sendLocks();
 }
 
 void InputTranslator::sendLocks() {
-    const uint8_t bits = sdlLocks_ ^ extraLocks_;
-    if (bits == sentLocks_) return;
-    sentLocks_ = bits;
+    const std::optional<uint8_t> bits = locks_.change();
+    if (!bits) return;
     KeyEvent e;
     e.type = KeyEvent::Type::locks;
-    e.locks = bits;
+    e.locks = *bits;
     events_.push_back({e, origin_});
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hosts/common/key_feeder.h"
+#include "hosts/common/stand_in_keys.h"
 #include "platform/keys.h"
 
 namespace pcp::sdl {
@@ -52,9 +53,7 @@ class InputTranslator {
     bool pasteCut_ = false;
     bool fullScreen_ = false;
     bool prefixPending_ = false;
-    uint8_t sdlLocks_ = 0;   // BIOS lock bits from SDL
-    uint8_t extraLocks_ = 0; // lock bits the prefix flipped
-    int sentLocks_ = -1;
+    hosts::LockSender locks_; // SDL's, with those the prefix flipped
 };
 
 // The first code point of UTF-8 text and how many bytes it took (0 for none or a bad one).

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/terminal/input_decoder.h"
 
+#include "hosts/common/stand_in_keys.h"
 #include "hosts/common/typed_text.h"
 #include "hosts/terminal/escape_sequences.h"
 #include "platform/bios.h"
@@ -381,58 +382,42 @@ void InputDecoder::prefixed(uint8_t byte) {
     if (!isPrintable(byte)) ground(byte);
 }
 
-// The meaning of the byte after Ctrl+]; false when it has none.
+// The meaning of the byte after Ctrl+] (hosts::standInKeys); false when it has none.
 bool InputDecoder::prefixAction(uint8_t byte) {
-    using platform::kbflag::capsLock;
-    using platform::kbflag::numLock;
-    using platform::kbflag::scrollLock;
-    const auto alone = [this](uint8_t code) { emitStroke(KeyStroke{code, false}); };
-    const auto lower = static_cast<uint8_t>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
-    // Where the terminal reports the lock states, Caps Lock and Num Lock follow them: the
-    // prefix then only presses the key.
-    switch (lower) {
-    case 'c':
-        emitLock(scan::capsLock, capsLock, !lockBitsReported_);
+    const bool letter = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+    const char name = byte == ctrlRightBracket ? ']' : letter ? static_cast<char>(byte) : '\0';
+    const hosts::StandIn* entry = hosts::terminalStandIns.find(name);
+    if (!entry) return false;
+    using Kind = hosts::StandIn::Kind;
+    switch (entry->kind) {
+    case Kind::lock:
+        // Where the terminal reports the lock states, Caps Lock and Num Lock follow them:
+        // the prefix then only presses the key.
+        emitLock(entry->scan, entry->lockFlag,
+                 entry->lockFlag == platform::kbflag::scrollLock || !lockBitsReported_);
         return true;
-    case 'n':
-        emitLock(scan::numLock, numLock, !lockBitsReported_);
+    case Kind::tap:
+        emitStroke(KeyStroke{entry->scan, false});
         return true;
-    case 's':
-        emitLock(scan::scrollLock, scrollLock, true);
+    case Kind::chord: {
+        uint8_t held = 0;
+        if (entry->ctrl) held |= modifier::ctrl;
+        if (entry->alt) held |= modifier::alt;
+        if (entry->shift) held |= modifier::shift;
+        standIn(KeyStroke{entry->scan, entry->extended, KeyEvent::fromLayout, held});
         return true;
-    case 'l':
-        alone(scan::leftShift);
-        return true;
-    case 'r':
-        alone(scan::rightShift);
-        return true;
-    case 't':
-        alone(scan::ctrl);
-        return true;
-    case 'a':
-        alone(scan::alt);
-        return true;
-    case 'd':
-        standIn(KeyStroke{scan::del, true, KeyEvent::fromLayout, modifier::ctrl | modifier::alt});
-        return true;
-    case 'b':
-        standIn(KeyStroke{scan::pauseBreak, true, KeyEvent::fromLayout, modifier::ctrl});
-        return true;
-    case 'p':
-        standIn(KeyStroke{scan::printScreen, true, KeyEvent::fromLayout, modifier::shift});
-        return true;
-    case 'q':
+    }
+    case Kind::quit:
         out_.push_back(DecodedInput{DecodedInput::Kind::quit});
         return true;
-    case 'z':
+    case Kind::suspend:
         out_.push_back(DecodedInput{DecodedInput::Kind::suspend});
         return true;
-    case ctrlRightBracket:
+    case Kind::prefixKey:
         emitStroke(KeyStroke{scan::rightBracket, false, ctrlRightBracket, modifier::ctrl});
         return true;
-    default:
-        return false;
     }
+    return false;
 }
 
 // A chord the prefix stands in for: the host holds it down a while before the releases.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "hosts/common/frame_pacer.h"
 #include "platform/cp437.h"
 
 namespace pcp::terminal {
@@ -136,7 +137,7 @@ void ScreenPainter::present(const Video& video, bool blinkVisible, OutputSink& o
 
     // Lines the course moved up or down: the terminal moves them too, where that spares
     // sending cells again (the printer's paper, the practice windows).
-    const Video::ScrollLog scrolls = video.takeScrolls();
+    const Video::ScrollLog scrolls = video.scrollsSince(scrollsSeen_);
     for (int k = 0; k < scrolls.count; ++k)
         scrollBand(body, video, blinkVisible, scrolls.scrolls[static_cast<std::size_t>(k)], border);
 
@@ -146,8 +147,7 @@ void ScreenPainter::present(const Video& video, bool blinkVisible, OutputSink& o
         for (int c = 0; c < Video::columns; ++c) {
             const std::size_t i = static_cast<std::size_t>(r * Video::columns + c);
             // A blank that blinks shows nothing blinking: no frames for it.
-            if (video.blinkEnabled() && (cells[i].attr & 0x80) && !looksBlank(cells[i].ch))
-                blinkingCells_ = true;
+            if (hosts::FramePacer::cellBlinks(video, cells[i])) blinkingCells_ = true;
             const Glyph g = glyphOf(video, cells[i], blinkVisible);
             if (g == shown_[i]) continue;
             moveTo(body, top_ + r + 1, left_ + c + 1);

@@ -99,6 +99,7 @@ class ScreenPainter {
     bool fullRedraw_ = true;
     bool smallShown_ = false;
     bool blinkingCells_ = false;
+    uint64_t scrollsSeen_ = 0; // the scrolls of the screen sent so far
     int drawnBorder_ = -1;
     std::string notice_;
     std::vector<std::string> hint_; // the hint's rows under the screen, as many as there is room

@@ -275,16 +275,16 @@ void TerminalHost::answer(const DecodedInput& input) {
 }
 
 void TerminalHost::present(platform::Pc& pc, int64_t nowUs) {
-    const bool blinkPhase = (nowUs / blinkHalfPeriodUs) % 2 == 0;
+    const bool blinkPhase = hosts::FramePacer::blinkPhase(nowUs);
     const bool changed = pc.video.generation() != drawnGeneration_;
     const bool blinkDue = painter_.hasBlinkingCells() && blinkPhase != drawnBlinkPhase_;
     if (!changed && !blinkDue && !redrawDue_) return;
-    if (nowUs - lastFrameUs_ < frameIntervalUs) return;
+    if (!pacer_.frameDue(nowUs)) return;
     painter_.present(pc.video, blinkPhase, output_);
     drawnGeneration_ = pc.video.generation();
     drawnBlinkPhase_ = blinkPhase;
     redrawDue_ = false;
-    lastFrameUs_ = nowUs;
+    pacer_.shown(nowUs);
 }
 
 void TerminalHost::waitForInput(platform::Pc& pc) {
@@ -303,13 +303,11 @@ void TerminalHost::waitForInput(platform::Pc& pc) {
         const int64_t keysDue = feeder_.deadlineUs();
         if (keysDue >= 0) wakeUs = std::min(wakeUs, keysDue + heldUs_);
     }
-    if (painter_.hasBlinkingCells())
-        wakeUs = std::min(wakeUs, (nowUs / blinkHalfPeriodUs + 1) * blinkHalfPeriodUs);
-    if (pc.video.generation() != drawnGeneration_ || redrawDue_)
-        wakeUs = std::min(wakeUs, lastFrameUs_ + frameIntervalUs);
-    if (noticeUntilUs_ >= 0) wakeUs = std::min(wakeUs, noticeUntilUs_);
-    const int64_t deadline = decoder_.deadlineUs();
-    if (deadline >= 0) wakeUs = std::min(wakeUs, deadline);
+    wakeUs = pacer_.wakeUs(wakeUs, nowUs,
+                           {.blinkingCells = painter_.hasBlinkingCells(),
+                            .frame = pc.video.generation() != drawnGeneration_ || redrawDue_});
+    wakeUs = hosts::earliest(wakeUs, noticeUntilUs_);
+    wakeUs = hosts::earliest(wakeUs, decoder_.deadlineUs());
     // Measured after presenting: the time that took is not slept again.
     const int timeoutMs = hosts::IdleRule::timeoutMs(elapsedUs(), wakeUs);
     if (timeoutMs == 0) return;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/common/frame_pacer.h"
 #include "hosts/common/idle_rule.h"
 #include "hosts/common/key_feeder.h"
 #include "hosts/terminal/input_decoder.h"
@@ -19,8 +20,6 @@ namespace pcp::terminal {
 
 class TerminalHost : public platform::HostHooks {
   public:
-    static constexpr int64_t frameIntervalUs = 1'000'000 / 60;
-    static constexpr int64_t blinkHalfPeriodUs = 266'667; // the CGA's 16 frames at 60 Hz
     // A terminal that has not answered the start-up queries by then is taken to have none of
     // the features asked about.
     static constexpr int64_t queryTimeoutUs = 1'000'000;
@@ -120,7 +119,7 @@ class TerminalHost : public platform::HostHooks {
     uint64_t drawnGeneration_ = 0;
     bool drawnBlinkPhase_ = true;
     bool redrawDue_ = true;
-    int64_t lastFrameUs_ = -frameIntervalUs;
+    hosts::FramePacer pacer_;
     hosts::IdleRule idle_;
     bool quietAfterWait_ = false; // the last idle wait ended with no input
     // The start-up queries: answers still due (until the device attributes come), and the

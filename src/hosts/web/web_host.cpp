@@ -188,20 +188,18 @@ void WebHost::updateText(const platform::Pc& pc) {
 bool WebHost::blinkingCells(const platform::Video& video) {
     if (video.generation() != blinkingGeneration_) {
         blinkingGeneration_ = video.generation();
-        blinking_ = video.blinkEnabled() &&
-                    std::any_of(video.cells().begin(), video.cells().end(),
-                                [](const platform::Cell& c) { return (c.attr & 0x80) != 0; });
+        blinking_ = hosts::FramePacer::blinkingCells(video);
     }
     return blinking_;
 }
 
 void WebHost::present(platform::Pc& pc, int64_t nowUs, bool force) {
-    bool blink = (nowUs / blinkHalfPeriodUs) % 2 == 0;
+    bool blink = hosts::FramePacer::blinkPhase(nowUs);
     const bool changed = pc.video.generation() != drawnGeneration_;
     const bool blinking = blinkingCells(pc.video);
     const bool blinkDue = blink != drawnBlink_ && blinking;
     if (!changed && !blinkDue) return;
-    if (!force && nowUs - lastFrameUs_ < frameIntervalUs) return;
+    if (!force && !pacer_.frameDue(nowUs)) return;
 
     // Blinking text only swaps between two pictures of the same screen: they are kept, so a
     // blink costs no drawing. A phase that shows nothing is no other picture. The canvas
@@ -251,7 +249,7 @@ void WebHost::present(platform::Pc& pc, int64_t nowUs, bool force) {
     showCursor(pc.video, nowUs);
     drawnGeneration_ = pc.video.generation();
     drawnBlink_ = blink;
-    lastFrameUs_ = nowUs;
+    pacer_.shown(nowUs);
 }
 
 void WebHost::showCursor(const platform::Video& video, int64_t nowUs) {
@@ -261,7 +259,7 @@ void WebHost::showCursor(const platform::Video& video, int64_t nowUs) {
     if (cursorSent_ && look == shownCursor_) return;
     js_cursor(look.x, look.y, look.rows, static_cast<int>(look.colour));
     // Shown in the first half of each period of course time, as the other hosts draw it.
-    js_cursor_phase(static_cast<double>(nowUs), 2.0 * cursorHalfPeriodUs);
+    js_cursor_phase(static_cast<double>(nowUs), 2.0 * hosts::FramePacer::cursorHalfPeriodUs);
     shownCursor_ = look;
     cursorSent_ = true;
 }
@@ -295,13 +293,11 @@ void WebHost::waitIdle(platform::Pc& pc) {
     // changes at the next blink or a frame that is due. Input ends the wait.
     const int64_t nowUs = pc.nowUs();
     const int64_t courseWakeUs = hosts::IdleRule::wakeUs(pc);
-    int64_t wakeUs = courseWakeUs;
-    if (blinkingCells(pc.video))
-        wakeUs = std::min(wakeUs, (nowUs / blinkHalfPeriodUs + 1) * blinkHalfPeriodUs);
-    if (pc.video.generation() != drawnGeneration_)
-        wakeUs = std::min(wakeUs, lastFrameUs_ + frameIntervalUs);
-    const int64_t keysDue = feeder_.deadlineUs();
-    if (keysDue >= 0) wakeUs = std::min(wakeUs, keysDue);
+    int64_t wakeUs =
+        pacer_.wakeUs(courseWakeUs, nowUs,
+                      {.blinkingCells = blinkingCells(pc.video),
+                       .frame = pc.video.generation() != drawnGeneration_});
+    wakeUs = hosts::earliest(wakeUs, feeder_.deadlineUs());
     // Measured after presenting: the time that took is not slept again. Whole milliseconds,
     // rounded up, as a browser's timer takes them.
     const int64_t realUs = static_cast<int64_t>(js_now_ms() * 1000.0);
@@ -321,7 +317,7 @@ void WebHost::pollVirtual(platform::Pc& pc) {
     while (static_cast<double>(pc.nowUs() + virtualStepUs) >= js_virtual_limit_us()) {
         updateText(pc);
         present(pc, pc.nowUs(), true);
-        js_cursor_phase(static_cast<double>(pc.nowUs()), 2.0 * cursorHalfPeriodUs);
+        js_cursor_phase(static_cast<double>(pc.nowUs()), 2.0 * hosts::FramePacer::cursorHalfPeriodUs);
         js_virtual_pause(static_cast<double>(pc.nowUs()));
         lastYieldMs_ = static_cast<int64_t>(js_now_ms());
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosts/common/file_printer.h"
+#include "hosts/common/frame_pacer.h"
 #include "hosts/common/idle_rule.h"
 #include "hosts/common/key_feeder.h"
 #include "hosts/web/web_input.h"
@@ -23,9 +24,6 @@ namespace pcp::web {
 
 class WebHost : public platform::HostHooks {
   public:
-    static constexpr int64_t frameIntervalUs = 1'000'000 / 60;
-    static constexpr int64_t blinkHalfPeriodUs = 266'667;  // as the window
-    static constexpr int64_t cursorHalfPeriodUs = 133'333;
     // A course that computes for this long gives the browser a turn all the same.
     static constexpr int64_t maxBusyUs = 12'000;
     static constexpr int64_t virtualStepUs = 1'000; // as the headless host
@@ -73,7 +71,7 @@ class WebHost : public platform::HostHooks {
     std::string text_;
     std::vector<uint8_t> attrs_; // of the screen's cells, row by row
     bool drawnBlink_ = true;
-    int64_t lastFrameUs_ = -frameIntervalUs;
+    hosts::FramePacer pacer_;
     int64_t lastYieldMs_ = 0;
 };
 

@@ -2,6 +2,7 @@
 #include "hosts/web/web_input.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "platform/bios.h"
@@ -204,7 +205,7 @@ void WebInput::buttonDown(std::string_view code) {
     press(*key);
     buttonHeld_.push_back(*key);
     if (const uint8_t bit = lockBit(*key)) {
-        extraLocks_ ^= bit;
+        locks_.flip(bit);
         sendLocks();
     }
 }
@@ -225,37 +226,50 @@ void WebInput::focusChanged(LockStates locks) {
     setLocks(locks);
 }
 
-// The letter after Ctrl+] gives keys the browser keeps, as in the terminal and the window.
+// The letter after Ctrl+] gives keys the browser keeps (hosts::standInKeys); the browser
+// has no quit or suspend of its own.
 void WebInput::prefixed(std::string_view code) {
-    const auto tap = [this](PcKey key) {
+    char letter = 0;
+    if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z')
+        letter = code[3];
+    else if (code == "BracketRight")
+        letter = ']';
+    const hosts::StandIn* standIn = hosts::browserStandIns.find(letter);
+    if (!standIn) return; // any other letter means nothing and is dropped
+    const PcKey key{standIn->scan, standIn->extended};
+    using Kind = hosts::StandIn::Kind;
+    switch (standIn->kind) {
+    case Kind::lock:
+        locks_.flip(standIn->lockFlag);
         press(key);
         release(key);
-    };
-    const auto lock = [this, &tap](PcKey key) {
-        extraLocks_ ^= lockBit(key);
-        tap(key);
         sendLocks();
-    };
-    const auto chord = [this](std::initializer_list<PcKey> keys) {
-        for (PcKey k : keys) press(k);
-        for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) release(*it);
-    };
-    const PcKey ctrl{scan::ctrl, false}, alt{scan::alt, false}, shift{scan::leftShift, false};
-    if (code == "KeyC") lock({scan::capsLock, false});
-    else if (code == "KeyN") lock({scan::numLock, false});
-    else if (code == "KeyS") lock({scan::scrollLock, false});
-    else if (code == "KeyL") tap(shift);
-    else if (code == "KeyR") tap({scan::rightShift, false});
-    else if (code == "KeyT") tap(ctrl);
-    else if (code == "KeyA") tap(alt);
-    else if (code == "KeyD") chord({ctrl, alt, {scan::del, true}});
-    else if (code == "KeyB") chord({ctrl, {scan::pauseBreak, true}});
-    else if (code == "KeyP") chord({shift, {scan::printScreen, true}});
-    else if (code == "BracketRight") {
-        press({scan::rightBracket, false}, 0x1D); // Ctrl+] itself
-        release({scan::rightBracket, false});
+        return;
+    case Kind::tap:
+        press(key);
+        release(key);
+        return;
+    case Kind::chord: {
+        const PcKey none{0, false};
+        const PcKey held[] = {standIn->ctrl ? PcKey{scan::ctrl, false} : none,
+                              standIn->alt ? PcKey{scan::alt, false} : none,
+                              standIn->shift ? PcKey{scan::leftShift, false} : none};
+        for (PcKey m : held)
+            if (m != none) press(m);
+        press(key);
+        release(key);
+        for (auto it = std::rbegin(held); it != std::rend(held); ++it)
+            if (*it != none) release(*it);
+        return;
     }
-    // any other letter means nothing and is dropped
+    case Kind::prefixKey:
+        press(key, 0x1D); // Ctrl+] itself
+        release(key);
+        return;
+    case Kind::quit:
+    case Kind::suspend:
+        return; // not offered here
+    }
 }
 
 void WebInput::setLocks(LockStates locks) {
@@ -263,17 +277,16 @@ void WebInput::setLocks(LockStates locks) {
     if (locks.caps) bits |= kbflag::capsLock;
     if (locks.num) bits |= kbflag::numLock;
     if (locks.scroll) bits |= kbflag::scrollLock;
-    browserLocks_ = bits;
+    locks_.setHost(bits);
     sendLocks();
 }
 
 void WebInput::sendLocks() {
-    const uint8_t bits = browserLocks_ ^ extraLocks_;
-    if (bits == sentLocks_) return;
-    sentLocks_ = bits;
+    const std::optional<uint8_t> bits = locks_.change();
+    if (!bits) return;
     KeyEvent e;
     e.type = KeyEvent::Type::locks;
-    e.locks = bits;
+    e.locks = *bits;
     push(e);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosts/common/key_feeder.h"
+#include "hosts/common/stand_in_keys.h"
 #include "platform/keys.h"
 
 namespace pcp::web {
@@ -68,9 +69,7 @@ class WebInput {
     std::vector<PcKey> held_;        // keys down, so a lost focus lets them go
     std::vector<PcKey> buttonHeld_;  // keys a page button holds down
     bool prefixPending_ = false;
-    uint8_t browserLocks_ = 0;
-    uint8_t extraLocks_ = 0; // lock bits that buttons and the prefix flipped
-    int sentLocks_ = -1;
+    hosts::LockSender locks_; // the browser's, with those buttons and the prefix flipped
 };
 
 } // namespace pcp::web

@@ -3,6 +3,7 @@
 // course data is built into the program.
 #include <emscripten.h>
 
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -13,6 +14,8 @@
 #include "course/course.h"
 #include "hosts/common/directory_file_store.h"
 #include "hosts/common/file_printer.h"
+#include "hosts/common/machine.h"
+#include "hosts/common/run_course.h"
 #include "hosts/web/web_host.h"
 #include "platform/pc.h"
 
@@ -59,7 +62,14 @@ WebOptions parseArguments(const std::vector<std::string>& args) {
                 pcp::web::notice("clock", arg.substr(8));
             }
         } else if (arg.rfind("--local-time=", 0) == 0) {
-            o.localMicros = std::stoll(arg.substr(13));
+            const std::string text = arg.substr(13);
+            int64_t micros = 0;
+            const auto [end, fault] =
+                std::from_chars(text.data(), text.data() + text.size(), micros);
+            if (fault == std::errc{} && end == text.data() + text.size() && !text.empty())
+                o.localMicros = micros;
+            else std::fprintf(stderr, "pcprimer: local time %s is not a number of microseconds\n",
+                              text.c_str());
         }
     }
     return o;
@@ -72,15 +82,9 @@ int main(int argc, char** argv) {
 
     pcp::hosts::DirectoryFileStore files("/data/" + options.edition);
     pcp::platform::Pc pc;
-    pc.files = &files;
-    if (options.mono)
-        pc.bios.equipmentByte = (pc.bios.equipmentByte & ~0x30) | pcp::platform::equipment::mono80;
-    pc.video.setAdapter(options.mono ? pcp::platform::Adapter::mono
-                                     : pcp::platform::Adapter::colour);
-    if (options.clock)
-        pc.clock.setStart(*options.clock);
-    else
-        pc.clock.setStart(options.localMicros);
+    pcp::hosts::setUpPc(pc, files,
+                        {.mono = options.mono, .clock = options.clock,
+                         .localMicros = options.localMicros});
 
     pcp::components::Components components(pc);
     std::string error;
@@ -98,20 +102,10 @@ int main(int argc, char** argv) {
     pcp::course::Course course(pc, components);
     pcp::web::WebHost host(components.keyboard, options.sound, options.virtualTime);
     pc.setHost(&host);
-    int status = 0;
-    try {
-        course.startProgram();
-    } catch (const pcp::platform::QuitRequested&) {
-        // Ctrl+Q: the course has ended; the page says what that means in a browser.
-        for (const std::string& line : pc.takeDataErrors())
-            std::fprintf(stderr, "pcprimer: course data: %s\n", line.c_str());
-        pcp::web::notice("stopped", "left");
-        return status;
-    } catch (const pcp::platform::CourseDataFailure&) {
-        status = 1; // not even the stop message could be read
-    }
-    for (const std::string& line : pc.takeDataErrors())
-        std::fprintf(stderr, "pcprimer: course data: %s\n", line.c_str());
-    pcp::web::notice("stopped", "ended");
+    // The course ends only when it is left (Ctrl+Q) or its data cannot be used; the page says
+    // what that means in a browser.
+    const bool ran = pcp::hosts::runCourse(course);
+    const int status = pcp::hosts::finishRun(pc, ran);
+    pcp::web::notice("stopped", ran ? "left" : "ended");
     return status;
 }
