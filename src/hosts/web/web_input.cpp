@@ -172,8 +172,8 @@ void WebInput::keyDown(std::string_view code, std::string_view key, bool ctrl, b
     // The course's locks where they differ from the browser's (a lock button, Ctrl+] c or n):
     // a keypad digit is the handler's to make by the course's Num Lock, and a letter changes
     // case by the course's Caps Lock.
-    const bool numDiffers = (extraLocks_ & kbflag::numLock) != 0;
-    const bool capsDiffers = (extraLocks_ & kbflag::capsLock) != 0;
+    const bool numDiffers = (locks_.extra() & kbflag::numLock) != 0;
+    const bool capsDiffers = (locks_.extra() & kbflag::capsLock) != 0;
     if (key == "Dead") {
         press(*pcKey, KeyEvent::textFollows, repeat); // an accent waiting for its letter
         KeyEvent e;
