@@ -129,8 +129,10 @@ void SdlHost::poll(platform::Pc& pc) {
     for (const hosts::OriginKey& k : input_.takeKeys())
         feeder_.key(k.event, k.origin, now);
     feeder_.poll(pc);
-    // takePasteCut of both: each says once.
-    if (input_.takePasteCut() | feeder_.takePasteCut()) notice(std::string(texts_->pasteCut));
+    // Both are asked (each says a cut once), so neither is left to say it later.
+    const bool inputCut = input_.takePasteCut();
+    const bool feederCut = feeder_.takePasteCut();
+    if (inputCut || feederCut) notice(std::string(texts_->pasteCut));
     if (input_.takeQuit()) throw platform::QuitRequested();
     if (input_.takeFullScreenToggle()) toggleFullScreen();
     const bool quiet = idle_.quiet(pc, activity);
