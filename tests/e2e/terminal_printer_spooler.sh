@@ -70,7 +70,9 @@ wait_for "Ctrl+]" 10 || fail "the course did not appear"
 # page 9 (a page key while a page prints stops it and turns the page).
 wait_for "These pages turn by themselves" 30 || fail "the course did not reach lesson 1"
 tmux_ send-keys -t "$session" Escape
-sleep 1
+# The menu empties the key buffer as it opens: the bar's keys go once it shows.
+wait_for "Choose a lesson" 10 || fail "the course menu did not open"
+sleep 0.3
 tmux_ send-keys -t "$session" Down Down Enter
 wait_for "Lesson 3: The printer" 5 || fail "the printer lesson did not open"
 tmux_ send-keys -t "$session" PgDn
