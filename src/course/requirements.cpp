@@ -7,6 +7,17 @@
 
 namespace pcp::course {
 
+std::optional<unsigned char> unitTextAt(const ModuleData& data, int unit, int row, int column) {
+    const auto u = data.units.find(unit);
+    const auto record = data.records.find(unit);
+    if (u == data.units.end() || record == data.records.end()) return std::nullopt;
+    const int line = row - u->second.row, pos = column - u->second.column;
+    if (line < 0 || line >= u->second.height || pos < 0 || pos >= u->second.width) return ' ';
+    const auto index = static_cast<std::size_t>(line * u->second.width + pos);
+    const std::string& text = record->second.text;
+    return index < text.size() ? static_cast<unsigned char>(text[index]) : ' ';
+}
+
 namespace {
 
 constexpr int firstDataModule = 1;

@@ -84,6 +84,11 @@ struct PageEntry {
 // else what is wrong.
 using RequirementCheck = std::string (*)(const ModuleData& data);
 
+// The character unit `unit`'s own text shows at a screen cell (1-based row and column), or a
+// blank where the unit does not reach or its text is short; nullopt when the unit or its
+// text is missing.
+std::optional<unsigned char> unitTextAt(const ModuleData& data, int unit, int row, int column);
+
 struct ModuleRequirements {
     int module = 0;
     std::span<const Requirement> requirements;

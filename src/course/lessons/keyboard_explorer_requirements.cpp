@@ -38,17 +38,10 @@ std::string describe(const KeyRect& r) {
 // Every rectangle the module lights must sit on a key of the picture: its four corners are
 // box-drawing characters of unit 2.
 std::string keyRectanglesCheck(const ModuleData& data) {
-    const auto unit = data.units.find(keyboard::pictureUnit);
-    const auto record = data.records.find(keyboard::pictureUnit);
-    if (unit == data.units.end() || record == data.records.end())
+    if (!unitTextAt(data, keyboard::pictureUnit, 1, 1))
         return "unit 2, the keyboard picture, is missing";
-    const ModuleData::Unit& u = unit->second;
-    const std::string& text = record->second.text;
-    const auto charAt = [&](int row, int column) -> unsigned char {
-        const int line = row - u.row, pos = column - u.column;
-        if (line < 0 || line >= u.height || pos < 0 || pos >= u.width) return ' ';
-        const auto index = static_cast<std::size_t>(line * u.width + pos);
-        return index < text.size() ? static_cast<unsigned char>(text[index]) : ' ';
+    const auto charAt = [&](int row, int column) {
+        return *unitTextAt(data, keyboard::pictureUnit, row, column);
     };
     std::vector<std::pair<std::string, KeyRect>> rects;
     const int keyCount = keyCountOf(data);

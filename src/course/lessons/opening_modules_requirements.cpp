@@ -53,17 +53,10 @@ std::string flashRectanglesCheck(const ModuleData& data) {
             return "page " + std::to_string(page) +
                    " must draw unit 2, the keyboard picture its keys flash on";
     }
-    const auto unit = data.units.find(opening::pictureUnit);
-    const auto record = data.records.find(opening::pictureUnit);
-    if (unit == data.units.end() || record == data.records.end())
+    if (!unitTextAt(data, opening::pictureUnit, 1, 1))
         return "unit 2, the keyboard picture, is missing";
-    const ModuleData::Unit& u = unit->second;
-    const std::string& text = record->second.text;
-    const auto charAt = [&](int row, int column) -> unsigned char {
-        const int line = row - u.row, pos = column - u.column;
-        if (line < 0 || line >= u.height || pos < 0 || pos >= u.width) return ' ';
-        const auto index = static_cast<std::size_t>(line * u.width + pos);
-        return index < text.size() ? static_cast<unsigned char>(text[index]) : ' ';
+    const auto charAt = [&](int row, int column) {
+        return *unitTextAt(data, opening::pictureUnit, row, column);
     };
     const std::pair<const char*, std::span<const opening::Flash>> groups[] = {
         {"the PgDn keys", opening::pairA},
